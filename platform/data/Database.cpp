@@ -1,0 +1,274 @@
+#include "platform/data/Database.h"
+
+#include "platform/data/EngineConfig.h"
+#include "platform/text/Exceptions.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <optional>
+
+namespace plat {
+
+namespace {
+
+QHash<QString, TDatabase*>& registry() {
+    static QHash<QString, TDatabase*> databases;
+    return databases;
+}
+
+int g_connectionCounter = 0;
+
+// The value of a "NAME=value" line, by name, case-insensitive; the last line wins.
+std::optional<QString> setting(const QStringList& lines, const QString& name) {
+    std::optional<QString> result;
+    for (const QString& line : lines) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0 && line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            result = line.mid(eq + 1);
+    }
+    return result;
+}
+
+[[noreturn]] void connectionError(const QString& message) {
+    throw EDatabaseError(message, EDatabaseError::Kind::ConnectionFailed);
+}
+
+} // namespace
+
+QString SqlDialect::insertReturning(const QString& insertSql, const QString& autoIncColumn) const {
+    switch (m_dbms) {
+    case SqlDbms::Firebird:
+        return insertSql + QStringLiteral(" RETURNING ") + autoIncColumn;
+    case SqlDbms::MSSqlServer: {
+        // INSERT INTO t (..) OUTPUT INSERTED.c VALUES (..)
+        const int values = insertSql.indexOf(QStringLiteral(" VALUES"));
+        const int defaults = insertSql.indexOf(QStringLiteral(" DEFAULT VALUES"));
+        const int at = defaults >= 0 ? defaults : values;
+        return insertSql.left(at) + QStringLiteral(" OUTPUT INSERTED.") + autoIncColumn + insertSql.mid(at);
+    }
+    case SqlDbms::SQLite:
+        return {};
+    }
+    return {};
+}
+
+QString SqlDialect::lastIdQuery() const {
+    return m_dbms == SqlDbms::SQLite ? QStringLiteral("SELECT last_insert_rowid()") : QString();
+}
+
+bool SqlDialect::isKeyViolation(const QSqlError& error) const {
+    const QString code = error.nativeErrorCode();
+    const QString text = error.databaseText() + QLatin1Char(' ') + error.driverText();
+    switch (m_dbms) {
+    case SqlDbms::SQLite:
+        return code == QLatin1String("19") || code == QLatin1String("1555") || code == QLatin1String("2067") ||
+               text.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive) ||
+               text.contains(QLatin1String("not unique"), Qt::CaseInsensitive);
+    case SqlDbms::Firebird:
+        return code == QLatin1String("-803") || code == QLatin1String("335544665") ||
+               code == QLatin1String("335544349") ||
+               text.contains(QLatin1String("violation of PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive);
+    case SqlDbms::MSSqlServer:
+        return code.contains(QLatin1String("2627")) || code.contains(QLatin1String("2601")) ||
+               code.contains(QLatin1String("23000"));
+    }
+    return false;
+}
+
+TDatabase::TDatabase(QString databaseName) : m_databaseName(std::move(databaseName)) {
+    if (!m_databaseName.isEmpty())
+        registry().insert(m_databaseName.toUpper(), this);
+}
+
+TDatabase::~TDatabase() {
+    close();
+    if (!m_databaseName.isEmpty() && registry().value(m_databaseName.toUpper()) == this)
+        registry().remove(m_databaseName.toUpper());
+}
+
+TDatabase* TDatabase::find(const QString& databaseName) { return registry().value(databaseName.toUpper()); }
+
+TDatabase& TDatabase::byName(const QString& databaseName) {
+    TDatabase* database = find(databaseName);
+    if (!database)
+        throw EDatabaseError(QStringLiteral("Database '%1' not found").arg(databaseName));
+    return *database;
+}
+
+void TDatabase::setDatabaseName(const QString& name) {
+    if (!m_databaseName.isEmpty() && registry().value(m_databaseName.toUpper()) == this)
+        registry().remove(m_databaseName.toUpper());
+    m_databaseName = name;
+    if (!m_databaseName.isEmpty())
+        registry().insert(m_databaseName.toUpper(), this);
+}
+
+void TDatabase::setDriverName(const QString& name) {
+    m_driverName = name;
+    m_aliasName.clear();
+}
+
+void TDatabase::setAliasName(const QString& name) {
+    m_aliasName = name;
+    m_driverName.clear();
+}
+
+bool TDatabase::connected() const {
+    return !m_qtConnectionName.isEmpty() && QSqlDatabase::database(m_qtConnectionName, false).isOpen();
+}
+
+void TDatabase::open() {
+    if (connected())
+        return;
+    QString qtDriver;
+    QString databaseName;
+    QString userName;
+    QString password;
+    QString connectOptions;
+    if (!m_aliasName.isEmpty()) {
+        const std::optional<EngineConfig::Alias> alias = EngineConfig::alias(m_aliasName);
+        if (!alias)
+            connectionError(QStringLiteral("Unknown database alias: %1 (not configured in %2)")
+                                .arg(m_aliasName, EngineConfig::path()));
+        QStringList lines = alias->settings;
+        lines += m_params;
+        userName = setting(lines, QStringLiteral("USER NAME")).value_or(QString());
+        password = setting(lines, QStringLiteral("PASSWORD")).value_or(alias->password);
+        if (alias->driver == QLatin1String("INTERBASE")) {
+            qtDriver = QStringLiteral("QIBASE");
+            databaseName = setting(lines, QStringLiteral("SERVER NAME")).value_or(QString());
+            connectOptions = QStringLiteral("ISC_DPB_LC_CTYPE=UTF8");
+        } else if (alias->driver == QLatin1String("ODBC") || alias->driver == QLatin1String("MSSQL")) {
+            qtDriver = QStringLiteral("QODBC");
+            databaseName = setting(lines, QStringLiteral("ODBC DSN")).value_or(m_aliasName);
+        } else {
+            connectionError(QStringLiteral("Alias %1: unknown driver '%2'").arg(m_aliasName, alias->driver));
+        }
+    } else if (m_driverName.compare(QLatin1String("STANDARD"), Qt::CaseInsensitive) == 0) {
+        QString dir = setting(m_params, QStringLiteral("PATH")).value_or(EngineConfig::standardPath());
+        if (dir.isEmpty())
+            dir = QDir::currentPath();
+        if (!QFileInfo(dir).isDir())
+            connectionError(QStringLiteral("Cannot open the database: directory '%1' does not exist").arg(dir));
+        databaseName = QDir(dir).filePath(QStringLiteral("dados.db"));
+        if (!QFileInfo::exists(databaseName))
+            connectionError(QStringLiteral("Cannot open the database: '%1' does not exist").arg(databaseName));
+        qtDriver = QStringLiteral("QSQLITE");
+        connectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000");
+    } else {
+        connectionError(QStringLiteral("Unknown database driver: %1").arg(m_driverName));
+    }
+    if (!QSqlDatabase::isDriverAvailable(qtDriver))
+        connectionError(QStringLiteral("The database driver %1 is not installed").arg(qtDriver));
+
+    m_qtConnectionName = QStringLiteral("quindelmar-%1-%2").arg(m_databaseName).arg(++g_connectionCounter);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(qtDriver, m_qtConnectionName);
+        db.setDatabaseName(databaseName);
+        db.setUserName(userName);
+        db.setPassword(password);
+        db.setConnectOptions(connectOptions);
+        if (!db.open()) {
+            const QString message = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_qtConnectionName);
+            m_qtConnectionName.clear();
+            connectionError(message.isEmpty() ? QStringLiteral("Cannot connect to the database") : message);
+        }
+        SqlDbms dbms = SqlDbms::MSSqlServer;
+        if (qtDriver == QLatin1String("QSQLITE"))
+            dbms = SqlDbms::SQLite;
+        else if (qtDriver == QLatin1String("QIBASE"))
+            dbms = SqlDbms::Firebird;
+        else if (QSqlQuery probe(db); probe.exec(QStringLiteral("SELECT sqlite_version()")))
+            dbms = SqlDbms::SQLite;
+        m_dialect = std::make_unique<SqlDialect>(dbms);
+        QSqlQuery setup(db);
+        if (dbms == SqlDbms::SQLite)
+            setup.exec(m_isolation == TTransIsolation::DirtyRead ? QStringLiteral("PRAGMA read_uncommitted = 1")
+                                                                 : QStringLiteral("PRAGMA read_uncommitted = 0"));
+        else if (dbms == SqlDbms::MSSqlServer)
+            setup.exec(m_isolation == TTransIsolation::DirtyRead
+                           ? QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED")
+                           : QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
+    }
+}
+
+void TDatabase::close() {
+    if (m_qtConnectionName.isEmpty())
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_qtConnectionName, false);
+        if (m_inTransaction)
+            db.rollback();
+        db.close();
+    }
+    m_inTransaction = false;
+    QSqlDatabase::removeDatabase(m_qtConnectionName);
+    m_qtConnectionName.clear();
+    m_dialect.reset();
+}
+
+QSqlDatabase TDatabase::connection() const {
+    if (!connected())
+        throw EDatabaseError(QStringLiteral("Database '%1' is not connected").arg(m_databaseName));
+    return QSqlDatabase::database(m_qtConnectionName, false);
+}
+
+const SqlDialect& TDatabase::dialect() const {
+    if (!m_dialect)
+        throw EDatabaseError(QStringLiteral("Database '%1' is not connected").arg(m_databaseName));
+    return *m_dialect;
+}
+
+void TDatabase::startTransaction() {
+    if (m_inTransaction)
+        throw EDatabaseError(QStringLiteral("A transaction is already active"));
+    QSqlDatabase db = connection();
+    if (!db.transaction())
+        throw EDatabaseError(db.lastError().text());
+    m_inTransaction = true;
+    m_writes = 0;
+}
+
+void TDatabase::commit() {
+    QSqlDatabase db = connection();
+    if (!db.commit())
+        throw EDatabaseError(db.lastError().text());
+    m_inTransaction = false;
+}
+
+void TDatabase::rollback() {
+    QSqlDatabase db = connection();
+    m_inTransaction = false;
+    if (!db.rollback())
+        throw EDatabaseError(db.lastError().text());
+}
+
+TransactionGuard::TransactionGuard(TDatabase& database) : m_database(database) { m_database.startTransaction(); }
+
+TransactionGuard::~TransactionGuard() {
+    if (m_done)
+        return;
+    try {
+        m_database.rollback();
+    } catch (...) {
+        // The connection is gone; nothing is left to undo.
+    }
+}
+
+void TransactionGuard::commit() {
+    m_database.commit();
+    m_done = true;
+}
+
+QString quotedStr(const QString& text) {
+    QString result = text;
+    result.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + result + QLatin1Char('\'');
+}
+
+} // namespace plat

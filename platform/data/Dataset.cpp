@@ -1,0 +1,866 @@
+#include "platform/data/Dataset.h"
+
+#include "platform/data/Database.h"
+#include "platform/data/RowStore.h"
+#include "platform/text/Convert.h"
+#include "platform/text/Exceptions.h"
+#include "platform/text/NumberFormat.h"
+
+#include <QHash>
+#include <algorithm>
+#include <optional>
+
+namespace plat {
+
+namespace {
+
+[[noreturn]] void databaseError(const QString& message) { throw EDatabaseError(message); }
+
+QString floatToStr(double value) {
+    QString text = QString::number(value, 'g', 15);
+    if (text.contains(QLatin1Char('e')))
+        text = QString::number(value, 'f', 6);
+    return text.replace(QLatin1Char('.'), formatSettings().decimalSeparator);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TField
+
+TField::TField(TDataSet& dataSet, QString fieldName, TFieldType type, int size, TFieldKind kind)
+    : m_dataSet(dataSet), m_fieldName(std::move(fieldName)), m_type(type), m_size(size), m_kind(kind),
+      m_displayLabel(m_fieldName) {}
+
+QString TField::name() const { return m_dataSet.name() + m_fieldName; }
+
+bool TField::isNumeric() const { return m_type != TFieldType::String && m_type != TFieldType::DateTime; }
+
+QVariant TField::value() const { return m_dataSet.fieldValue(*this); }
+
+bool TField::isNull() const {
+    const QVariant v = value();
+    return !v.isValid() || v.isNull();
+}
+
+QString TField::asString() const {
+    const QVariant v = value();
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (m_type) {
+    case TFieldType::String:
+        return v.toString();
+    case TFieldType::Float:
+    case TFieldType::Currency:
+        return floatToStr(v.toDouble());
+    case TFieldType::Integer:
+    case TFieldType::AutoInc:
+        return intToStr(v.toLongLong());
+    case TFieldType::DateTime:
+        return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    }
+    return v.toString();
+}
+
+double TField::asFloat() const {
+    const QVariant v = value();
+    if (!v.isValid() || v.isNull())
+        return 0.0;
+    if (m_type == TFieldType::String)
+        return strToFloat(v.toString());
+    return v.toDouble();
+}
+
+int TField::asInteger() const {
+    const QVariant v = value();
+    if (!v.isValid() || v.isNull())
+        return 0;
+    if (m_type == TFieldType::String)
+        return strToInt(v.toString());
+    if (m_type == TFieldType::Float || m_type == TFieldType::Currency)
+        return int(qRound64(v.toDouble()));
+    return v.toInt();
+}
+
+QDateTime TField::asDateTime() const {
+    const QVariant v = value();
+    return v.isValid() && !v.isNull() ? RowStore::normalised(TFieldType::DateTime, v).toDateTime() : QDateTime();
+}
+
+void TField::setValue(const QVariant& value) { m_dataSet.setFieldValue(*this, value); }
+
+void TField::setAsString(const QString& text) {
+    switch (m_type) {
+    case TFieldType::String:
+        setValue(m_size > 0 ? text.left(m_size) : text);
+        return;
+    case TFieldType::Float:
+    case TFieldType::Currency:
+        setValue(text.trimmed().isEmpty() ? QVariant() : QVariant(strToFloat(text)));
+        return;
+    case TFieldType::Integer:
+    case TFieldType::AutoInc:
+        setValue(text.trimmed().isEmpty() ? QVariant() : QVariant(strToInt(text)));
+        return;
+    case TFieldType::DateTime: {
+        if (text.trimmed().isEmpty()) {
+            setValue({});
+            return;
+        }
+        QDateTime dt = QDateTime::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+        if (!dt.isValid())
+            dt = QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy")).startOfDay();
+        if (!dt.isValid())
+            throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+        setValue(dt);
+        return;
+    }
+    }
+}
+
+void TField::setAsFloat(double value) { setValue(value); }
+void TField::setAsInteger(int value) { setValue(value); }
+void TField::setAsDateTime(const QDateTime& value) { setValue(value); }
+void TField::clear() { setValue(QVariant()); }
+
+QString TField::displayText() const {
+    const QVariant v = value();
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (isNumeric()) {
+        if (!m_displayFormat.isEmpty())
+            return formatFloat(m_displayFormat, v.toDouble());
+        if (m_currency)
+            return formatCurrency(v.toDouble());
+    }
+    if (m_type == TFieldType::DateTime) {
+        const QDateTime dt = v.toDateTime();
+        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd/MM/yyyy"))
+                                        : dt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    }
+    return asString();
+}
+
+QString TField::editText() const { return asString(); }
+
+// ---------------------------------------------------------------- TDataSet
+
+struct TDataSet::KeyIndex {
+    int field = -1;
+    QHash<QString, int> rows;
+};
+
+TDataSet::TDataSet(QString name) : m_name(std::move(name)) {}
+
+TDataSet::~TDataSet() {
+    // Closing at destruction discards a pending edit and fires no events.
+    beforeClose = afterClose = nullptr;
+    m_state = TDataSetState::Inactive;
+    m_store.reset();
+    for (TDataSource* source : m_sources)
+        source->m_dataSet = nullptr;
+}
+
+TDatabase& TDataSet::database() const { return TDatabase::byName(m_databaseName); }
+
+TField& TDataSet::addField(const QString& fieldName, TFieldType type, int size) {
+    auto field = std::make_unique<TField>(*this, fieldName, type, size, TFieldKind::Data);
+    field->m_index = fieldCount();
+    field->m_slot = int(m_dataFields.size());
+    m_dataFields.push_back(field.get());
+    m_fields.push_back(std::move(field));
+    return *m_fields.back();
+}
+
+TField& TDataSet::addLookupField(const QString& fieldName, TFieldType type, int size, const QString& keyFields,
+                                 TDataSet& lookupDataSet, const QString& lookupKeyFields,
+                                 const QString& lookupResultField) {
+    auto field = std::make_unique<TField>(*this, fieldName, type, size, TFieldKind::Lookup);
+    field->m_index = fieldCount();
+    field->m_keyFields = keyFields;
+    field->m_lookupDataSet = &lookupDataSet;
+    field->m_lookupKeyFields = lookupKeyFields;
+    field->m_lookupResultField = lookupResultField;
+    field->m_readOnly = true;
+    m_fields.push_back(std::move(field));
+    return *m_fields.back();
+}
+
+TField& TDataSet::addCalcField(const QString& fieldName, TFieldType type, int size) {
+    auto field = std::make_unique<TField>(*this, fieldName, type, size, TFieldKind::Calculated);
+    field->m_index = fieldCount();
+    field->m_slot = m_calcCount++;
+    m_fields.push_back(std::move(field));
+    return *m_fields.back();
+}
+
+TField& TDataSet::addDynamicField(const QString& fieldName, TFieldType type, int size) {
+    if (m_dynamicFrom < 0)
+        m_dynamicFrom = fieldCount();
+    return addField(fieldName, type, size);
+}
+
+TField* TDataSet::findField(const QString& fieldName) const {
+    for (const auto& field : m_fields)
+        if (field->fieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
+            return field.get();
+    return nullptr;
+}
+
+TField& TDataSet::fieldByName(const QString& fieldName) const {
+    TField* field = findField(fieldName);
+    if (!field)
+        databaseError(QStringLiteral("%1: Field '%2' not found").arg(m_name, fieldName));
+    return *field;
+}
+
+int TDataSet::dataFieldCount() const { return int(m_dataFields.size()); }
+
+RowStore& TDataSet::newStore() {
+    std::vector<TFieldType> types;
+    types.reserve(m_dataFields.size());
+    for (TField* field : m_dataFields)
+        types.push_back(field->dataType());
+    m_store = std::make_unique<RowStore>(std::move(types));
+    return *m_store;
+}
+
+void TDataSet::checkActive() const {
+    if (!active())
+        databaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void TDataSet::invalidate() {
+    m_calcRow = -3;
+    m_keyIndex.reset();
+}
+
+int TDataSet::recordCount() const {
+    if (!active() || !m_store)
+        return 0;
+    return m_store->size() + (m_state == TDataSetState::Insert ? 1 : 0);
+}
+
+bool TDataSet::rowAt(int index, int& storeIndex) const {
+    if (m_state == TDataSetState::Insert && m_insertAt >= 0) {
+        if (index == m_insertAt)
+            return false;
+        storeIndex = index > m_insertAt ? index - 1 : index;
+        return true;
+    }
+    storeIndex = index;
+    return true;
+}
+
+std::vector<QVariant> TDataSet::rowValues(int row) const {
+    int storeIndex = row;
+    if (!rowAt(row, storeIndex))
+        return m_buffer;
+    return m_store->values(storeIndex);
+}
+
+QVariant TDataSet::fieldValue(const TField& field) const {
+    if (!active())
+        return {};
+    switch (field.fieldKind()) {
+    case TFieldKind::Lookup:
+        return lookupValue(field);
+    case TFieldKind::Calculated:
+        return calcValue(field);
+    case TFieldKind::Data:
+        break;
+    }
+    const int row = m_display != -2 ? m_display : m_cur;
+    if (row < 0 || row >= recordCount())
+        return {};
+    if (editing() && row == m_cur)
+        return m_buffer[size_t(field.m_slot)];
+    int storeIndex = row;
+    if (!rowAt(row, storeIndex))
+        return m_buffer[size_t(field.m_slot)];
+    return m_store->value(storeIndex, field.m_slot);
+}
+
+QVariant TDataSet::lookupValue(const TField& field) const {
+    TDataSet* source = field.lookupDataSet();
+    if (!source || !source->active())
+        return {};
+    const TField* key = findField(field.keyFields());
+    const TField* sourceKey = source->findField(field.lookupKeyFields());
+    const TField* result = source->findField(field.lookupResultField());
+    if (!key || !sourceKey || !result)
+        return {};
+    const QVariant keyValue = key->value();
+    if (!keyValue.isValid() || keyValue.isNull())
+        return {};
+    const int row = source->findRow(*sourceKey, keyValue);
+    if (row < 0)
+        return {};
+    DisplayRow scope(*source, row);
+    return result->value();
+}
+
+QVariant TDataSet::calcValue(const TField& field) const {
+    if (m_calculating)
+        return m_calc[size_t(field.m_slot)];
+    const int row = m_display != -2 ? m_display : m_cur;
+    if (row < 0 || row >= recordCount() || !onCalcFields)
+        return {};
+    const bool buffered = editing() && row == m_cur;
+    if (buffered || m_calcRow != row) {
+        auto* self = const_cast<TDataSet*>(this);
+        m_calc.assign(size_t(m_calcCount), QVariant());
+        const TDataSetState state = m_state;
+        self->m_state = TDataSetState::CalcFields;
+        m_calculating = true;
+        DisplayRow scope(*self, row);
+        try {
+            self->onCalcFields(*self);
+        } catch (...) {
+            m_calculating = false;
+            self->m_state = state;
+            m_calcRow = -3;
+            throw;
+        }
+        m_calculating = false;
+        self->m_state = state;
+        m_calcRow = buffered ? -3 : row;
+    }
+    return m_calc[size_t(field.m_slot)];
+}
+
+void TDataSet::checkEditing(const TField& field) const {
+    if (!editing())
+        databaseError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(m_name));
+    if (field.readOnly())
+        databaseError(QStringLiteral("Field '%1' cannot be modified").arg(field.fieldName()));
+}
+
+void TDataSet::setFieldValue(TField& field, const QVariant& value) {
+    if (field.fieldKind() == TFieldKind::Calculated) {
+        if (!m_calculating)
+            databaseError(QStringLiteral("%1: Dataset not in calculate mode").arg(m_name));
+        m_calc[size_t(field.m_slot)] = RowStore::normalised(field.dataType(), value);
+        return;
+    }
+    if (field.fieldKind() == TFieldKind::Lookup)
+        databaseError(QStringLiteral("Field '%1' cannot be modified").arg(field.fieldName()));
+    checkEditing(field);
+    QVariant v = RowStore::normalised(field.dataType(), value);
+    if (field.dataType() == TFieldType::String && field.size() > 0 && v.isValid())
+        v = v.toString().left(field.size());
+    m_buffer[size_t(field.m_slot)] = v;
+    m_assigned[size_t(field.m_slot)] = true;
+    m_modified = true;
+    m_calcRow = -3;
+    notifyField(&field);
+    if (field.onChange)
+        field.onChange(field);
+}
+
+void TDataSet::setInitialValue(TField& field, const QVariant& value) {
+    m_buffer[size_t(field.m_slot)] = RowStore::normalised(field.dataType(), value);
+    m_assigned[size_t(field.m_slot)] = true;
+}
+
+int TDataSet::findRow(const TField& keyField, const QVariant& key) const {
+    if (!active() || keyField.fieldKind() != TFieldKind::Data)
+        return -1;
+    if (!m_keyIndex || m_keyIndex->field != keyField.m_slot) {
+        m_keyIndex = std::make_unique<KeyIndex>();
+        m_keyIndex->field = keyField.m_slot;
+        m_keyIndex->rows.reserve(m_store->size());
+        for (int i = m_store->size() - 1; i >= 0; --i) {
+            const QVariant v = m_store->value(i, keyField.m_slot);
+            if (v.isValid() && !v.isNull())
+                m_keyIndex->rows.insert(v.toString(), i);
+        }
+    }
+    const auto it = m_keyIndex->rows.constFind(key.toString());
+    if (it == m_keyIndex->rows.constEnd())
+        return -1;
+    // Store index to row index (a row being inserted shifts the rows after it).
+    const int storeIndex = it.value();
+    if (m_state == TDataSetState::Insert && m_insertAt >= 0 && storeIndex >= m_insertAt)
+        return storeIndex + 1;
+    return storeIndex;
+}
+
+void TDataSet::notify(void (TDataLink::*event)()) {
+    const bool silentVisual = controlsDisabled() && event != &TDataLink::updateData &&
+                              event != &TDataLink::checkBrowseMode && event != &TDataLink::resync;
+    const std::vector<TDataSource*> sources = m_sources;
+    for (TDataSource* source : sources) {
+        const std::vector<TDataLink*> links = source->m_links;
+        for (TDataLink* link : links) {
+            if (silentVisual && link->isVisual())
+                continue;
+            if (std::find(source->m_links.begin(), source->m_links.end(), link) != source->m_links.end())
+                (link->*event)();
+        }
+    }
+}
+
+void TDataSet::notifyField(TField* field) {
+    const std::vector<TDataSource*> sources = m_sources;
+    for (TDataSource* source : sources) {
+        const std::vector<TDataLink*> links = source->m_links;
+        for (TDataLink* link : links)
+            if (!(controlsDisabled() && link->isVisual()))
+                link->recordChanged(field);
+    }
+}
+
+void TDataSet::open() {
+    if (active())
+        return;
+    if (beforeOpen)
+        beforeOpen(*this);
+    for (const auto& field : m_fields)
+        if (field->fieldKind() == TFieldKind::Lookup && field->lookupDataSet() && !field->lookupDataSet()->active())
+            field->lookupDataSet()->open();
+    try {
+        fetchRows();
+    } catch (...) {
+        m_store.reset();
+        if (m_dynamicFrom >= 0) {
+            m_fields.resize(size_t(m_dynamicFrom));
+            m_dataFields.erase(std::remove_if(m_dataFields.begin(), m_dataFields.end(),
+                                              [this](TField* f) { return f->index() >= m_dynamicFrom; }),
+                               m_dataFields.end());
+            m_dynamicFrom = -1;
+        }
+        throw;
+    }
+    m_buffer.assign(m_dataFields.size(), QVariant());
+    m_assigned.assign(m_dataFields.size(), false);
+    m_state = TDataSetState::Browse;
+    m_cur = m_store->size() > 0 ? 0 : -1;
+    m_bof = true;
+    m_eof = m_store->size() == 0;
+    m_modified = false;
+    invalidate();
+    notify(&TDataLink::activeChanged);
+    if (afterOpen)
+        afterOpen(*this);
+    if (!isEmpty() && afterScroll)
+        afterScroll(*this);
+}
+
+void TDataSet::close() {
+    if (!active())
+        return;
+    if (beforeClose)
+        beforeClose(*this);
+    m_state = TDataSetState::Inactive;
+    m_insertAt = -1;
+    m_modified = false;
+    m_store.reset();
+    m_cur = -1;
+    m_bof = m_eof = true;
+    invalidate();
+    if (m_dynamicFrom >= 0) {
+        m_dataFields.resize(size_t(m_dataFields.size()) - (m_fields.size() - size_t(m_dynamicFrom)));
+        m_fields.resize(size_t(m_dynamicFrom));
+        m_dynamicFrom = -1;
+    }
+    notify(&TDataLink::activeChanged);
+    if (afterClose)
+        afterClose(*this);
+}
+
+void TDataSet::reload() {
+    fetchRows();
+    m_cur = m_store->size() > 0 ? 0 : -1;
+    m_bof = true;
+    m_eof = m_store->size() == 0;
+    invalidate();
+}
+
+void TDataSet::scrolled(int previous) {
+    Q_UNUSED(previous);
+    invalidate();
+    notify(&TDataLink::dataSetScrolled);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void TDataSet::first() {
+    checkActive();
+    checkBrowseMode();
+    if (beforeScroll)
+        beforeScroll(*this);
+    const int previous = m_cur;
+    m_cur = recordCount() > 0 ? 0 : -1;
+    m_bof = true;
+    m_eof = recordCount() == 0;
+    scrolled(previous);
+}
+
+void TDataSet::last() {
+    checkActive();
+    checkBrowseMode();
+    if (beforeScroll)
+        beforeScroll(*this);
+    const int previous = m_cur;
+    m_cur = recordCount() - 1;
+    m_eof = true;
+    m_bof = recordCount() == 0;
+    scrolled(previous);
+}
+
+int TDataSet::moveBy(int distance) {
+    checkActive();
+    checkBrowseMode();
+    if (beforeScroll)
+        beforeScroll(*this);
+    const int previous = m_cur;
+    const int count = recordCount();
+    int moved = 0;
+    if (count > 0) {
+        int target = m_cur + distance;
+        m_bof = false;
+        m_eof = false;
+        if (target >= count) {
+            target = count - 1;
+            m_eof = distance > 0;
+        }
+        if (target < 0) {
+            target = 0;
+            m_bof = distance < 0;
+        }
+        moved = target - m_cur;
+        m_cur = target;
+    }
+    scrolled(previous);
+    return moved;
+}
+
+void TDataSet::setRecNo(int index) {
+    checkActive();
+    checkBrowseMode();
+    moveBy(index - m_cur);
+}
+
+void TDataSet::next() {
+    checkActive();
+    if (m_eof && !editing()) {
+        return;
+    }
+    moveBy(1);
+}
+
+void TDataSet::prior() {
+    checkActive();
+    if (m_bof && !editing())
+        return;
+    moveBy(-1);
+}
+
+void TDataSet::updateRecord() {
+    if (editing())
+        notify(&TDataLink::updateData);
+}
+
+void TDataSet::checkBrowseMode() {
+    checkActive();
+    notify(&TDataLink::checkBrowseMode);
+    if (!editing())
+        return;
+    updateRecord();
+    if (m_modified)
+        post();
+    else
+        cancel();
+}
+
+void TDataSet::beginInsert(bool append) {
+    checkActive();
+    if (m_readOnly)
+        databaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(m_name));
+    checkBrowseMode();
+    if (beforeInsert)
+        beforeInsert(*this);
+    if (beforeScroll)
+        beforeScroll(*this);
+    const int previous = m_cur;
+    const bool previousBof = m_bof, previousEof = m_eof;
+    m_insertAt = append || m_cur < 0 ? m_store->size() : m_cur;
+    m_buffer.assign(m_dataFields.size(), QVariant());
+    m_original = m_buffer;
+    m_assigned.assign(m_dataFields.size(), false);
+    m_state = TDataSetState::Insert;
+    m_cur = m_insertAt;
+    m_bof = m_eof = false;
+    invalidate();
+    try {
+        initNewRow();
+        if (onNewRecord)
+            onNewRecord(*this);
+    } catch (...) {
+        m_state = TDataSetState::Browse;
+        m_insertAt = -1;
+        m_cur = previous;
+        m_bof = previousBof;
+        m_eof = previousEof;
+        invalidate();
+        throw;
+    }
+    m_modified = false;
+    notify(&TDataLink::editingChanged);
+    notify(&TDataLink::dataSetChanged);
+    if (afterInsert)
+        afterInsert(*this);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void TDataSet::insert() { beginInsert(false); }
+void TDataSet::append() { beginInsert(true); }
+
+void TDataSet::edit() {
+    checkActive();
+    if (editing())
+        return;
+    if (recordCount() == 0) {
+        insert();
+        return;
+    }
+    if (m_readOnly)
+        databaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(m_name));
+    checkBrowseMode();
+    if (beforeEdit)
+        beforeEdit(*this);
+    m_buffer = rowValues(m_cur);
+    m_original = m_buffer;
+    m_assigned.assign(m_dataFields.size(), false);
+    m_state = TDataSetState::Edit;
+    m_modified = false;
+    invalidate();
+    notify(&TDataLink::editingChanged);
+    if (afterEdit)
+        afterEdit(*this);
+}
+
+void TDataSet::post() {
+    checkActive();
+    updateRecord();
+    if (!editing())
+        return;
+    notify(&TDataLink::checkBrowseMode);
+    if (beforePost)
+        beforePost(*this);
+    if (m_state == TDataSetState::Insert) {
+        const std::vector<QVariant> stored = storeInserted(m_buffer, m_assigned);
+        const int at = placeOf(stored, m_insertAt);
+        m_store->insert(at, stored);
+        m_cur = at;
+    } else {
+        storeUpdated(m_original, m_buffer);
+        m_store->erase(m_cur);
+        const int at = placeOf(m_buffer, m_cur);
+        m_store->insert(at, m_buffer);
+        m_cur = at;
+    }
+    m_state = TDataSetState::Browse;
+    m_insertAt = -1;
+    m_modified = false;
+    m_bof = m_eof = false;
+    invalidate();
+    notify(&TDataLink::editingChanged);
+    notify(&TDataLink::dataSetChanged);
+    if (afterPost)
+        afterPost(*this);
+}
+
+void TDataSet::cancel() {
+    if (!editing())
+        return;
+    if (beforeCancel)
+        beforeCancel(*this);
+    if (m_state == TDataSetState::Insert) {
+        m_cur = std::min(m_insertAt, m_store->size() - 1);
+        m_insertAt = -1;
+    }
+    m_state = TDataSetState::Browse;
+    m_modified = false;
+    m_bof = m_cur <= 0;
+    m_eof = m_store->size() == 0;
+    invalidate();
+    notify(&TDataLink::editingChanged);
+    notify(&TDataLink::dataSetChanged);
+    if (afterCancel)
+        afterCancel(*this);
+}
+
+void TDataSet::deleteRecord() {
+    checkActive();
+    if (m_state == TDataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (recordCount() == 0)
+        databaseError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(m_name));
+    if (m_readOnly)
+        databaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(m_name));
+    std::optional<TransactionGuard> transaction;
+    if (m_deleteInTransaction)
+        transaction.emplace(database());
+    try {
+        if (beforeDelete)
+            beforeDelete(*this);
+        // Details complete their pending changes after the handler (which may refuse the
+        // deletion first) and before their master row goes.
+        notify(&TDataLink::checkBrowseMode);
+        if (beforeScroll)
+            beforeScroll(*this);
+        storeDeleted(m_store->values(m_cur));
+        if (transaction)
+            transaction->commit();
+    } catch (...) {
+        if (transaction && database().writesInTransaction() == 0) {
+            transaction.reset(); // nothing was written: nothing to show again
+        } else if (transaction) {
+            transaction.reset();
+            // What the handlers deleted is back in the database: show it again, and let
+            // the current row's handlers see it as they see a move.
+            try {
+                notify(&TDataLink::resync);
+                if (afterScroll)
+                    afterScroll(*this);
+            } catch (...) {
+                // The deletion's own error is the one to report.
+            }
+        }
+        throw;
+    }
+    const bool wasEditing = editing();
+    m_state = TDataSetState::Browse;
+    m_modified = false;
+    m_store->erase(m_cur);
+    if (m_cur >= m_store->size())
+        m_cur = m_store->size() - 1;
+    m_bof = m_cur <= 0;
+    m_eof = m_store->size() == 0;
+    invalidate();
+    if (wasEditing)
+        notify(&TDataLink::editingChanged);
+    notify(&TDataLink::dataSetChanged);
+    if (afterDelete)
+        afterDelete(*this);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void TDataSet::refresh() {
+    checkActive();
+    checkBrowseMode();
+    const std::vector<QVariant> current = m_cur >= 0 ? m_store->values(m_cur) : std::vector<QVariant>();
+    const int position = m_cur;
+    reload();
+    if (!current.empty() && m_store->size() > 0) {
+        // Back to the same row when it is still there, else to the same position.
+        int found = -1;
+        for (int i = 0; i < m_store->size() && found < 0; ++i)
+            if (m_store->values(i) == current)
+                found = i;
+        m_cur = found >= 0 ? found : std::min(position, m_store->size() - 1);
+        m_bof = m_cur == 0;
+    }
+    notify(&TDataLink::dataSetChanged);
+}
+
+namespace {
+
+bool matches(const QVariant& value, const QVariant& wanted, TLocateOptions options) {
+    const bool valueNull = !value.isValid() || value.isNull();
+    const bool wantedNull = !wanted.isValid() || wanted.isNull();
+    if (valueNull || wantedNull)
+        return valueNull && wantedNull;
+    if (value.metaType().id() == QMetaType::QString) {
+        const QString text = value.toString();
+        const QString key = wanted.toString();
+        const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        return options.partialKey ? text.startsWith(key, cs) : text.compare(key, cs) == 0;
+    }
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime() == RowStore::normalised(TFieldType::DateTime, wanted).toDateTime();
+    return value.toDouble() == wanted.toDouble();
+}
+
+} // namespace
+
+bool TDataSet::locate(const QString& keyFields, const QVariantList& keyValues, TLocateOptions options) {
+    checkActive();
+    checkBrowseMode();
+    const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    std::vector<TField*> fields;
+    for (const QString& name : names)
+        fields.push_back(&fieldByName(name.trimmed()));
+    for (int row = 0; row < m_store->size(); ++row) {
+        bool all = true;
+        for (size_t i = 0; i < fields.size() && all; ++i) {
+            QVariant v;
+            if (fields[i]->fieldKind() == TFieldKind::Data) {
+                v = m_store->value(row, fields[i]->m_slot);
+            } else {
+                DisplayRow scope(*this, row);
+                v = fields[i]->value();
+            }
+            all = matches(v, i < size_t(keyValues.size()) ? keyValues[qsizetype(i)] : QVariant(), options);
+        }
+        if (all) {
+            if (beforeScroll)
+                beforeScroll(*this);
+            const int previous = m_cur;
+            m_cur = row;
+            m_bof = m_eof = false;
+            scrolled(previous);
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant TDataSet::lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultField) {
+    checkActive();
+    const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    std::vector<TField*> fields;
+    for (const QString& name : names)
+        fields.push_back(&fieldByName(name.trimmed()));
+    TField& result = fieldByName(resultField);
+    for (int row = 0; row < recordCount(); ++row) {
+        DisplayRow scope(*this, row);
+        bool all = true;
+        for (size_t i = 0; i < fields.size() && all; ++i)
+            all = matches(fields[i]->value(), i < size_t(keyValues.size()) ? keyValues[qsizetype(i)] : QVariant(),
+                          {});
+        if (all)
+            return result.value();
+    }
+    return {};
+}
+
+void TDataSet::disableControls() { ++m_disableCount; }
+
+void TDataSet::enableControls() {
+    if (m_disableCount > 0 && --m_disableCount == 0)
+        notify(&TDataLink::dataSetChanged);
+}
+
+std::vector<QVariant> TDataSet::storeInserted(const std::vector<QVariant>& values, const std::vector<bool>&) {
+    return values;
+}
+
+void TDataSet::storeUpdated(const std::vector<QVariant>&, const std::vector<QVariant>&) {}
+
+void TDataSet::storeDeleted(const std::vector<QVariant>&) {}
+
+int TDataSet::placeOf(const std::vector<QVariant>&, int fallback) const { return fallback; }
+
+TDataSet::DisplayRow::DisplayRow(TDataSet& dataSet, int index) : m_dataSet(dataSet), m_previous(dataSet.m_display) {
+    m_dataSet.m_display = index;
+}
+
+TDataSet::DisplayRow::~DisplayRow() { m_dataSet.m_display = m_previous; }
+
+} // namespace plat

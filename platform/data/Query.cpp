@@ -1,0 +1,95 @@
+#include "platform/data/Database.h"
+#include "platform/data/Dataset.h"
+#include "platform/data/QueryFilter.h"
+#include "platform/data/RowStore.h"
+#include "platform/data/SqlAccess.h"
+#include "platform/text/Exceptions.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace plat {
+
+TQuery::TQuery(QString name) : TDataSet(std::move(name)) { setReadOnly(true); }
+
+TQuery::~TQuery() = default;
+
+void TQuery::changed() { close(); }
+
+void TQuery::setSql(const QStringList& lines) {
+    changed();
+    m_sql = lines;
+}
+
+void TQuery::setSqlLine(int index, const QString& text) {
+    changed();
+    m_sql[index] = text;
+}
+
+void TQuery::removeSqlLine(int index) {
+    changed();
+    m_sql.removeAt(index);
+}
+
+void TQuery::insertSqlLine(int index, const QString& text) {
+    changed();
+    m_sql.insert(index, text);
+}
+
+void TQuery::appendSqlLine(const QString& text) {
+    changed();
+    m_sql.append(text);
+}
+
+void TQuery::setFilter(const QString& condition) {
+    m_filterText = condition;
+    if (active() && m_filtered)
+        refresh();
+}
+
+void TQuery::setFiltered(bool on) {
+    if (m_filtered == on)
+        return;
+    m_filtered = on;
+    if (active())
+        refresh();
+}
+
+void TQuery::fetchRows() {
+    TDatabase& db = database();
+    const SqlDialect& dialect = db.dialect();
+    QSqlQuery query(db.connection());
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    sqlaccess::execText(query, m_sql.join(QLatin1Char('\n')), dialect);
+    const QSqlRecord record = query.record();
+    if (dataFields().empty())
+        for (int i = 0; i < record.count(); ++i)
+            addDynamicField(record.fieldName(i), sqlaccess::typeOf(record.field(i)), 0);
+    std::vector<int> columns;
+    for (TField* field : dataFields()) {
+        const int column = sqlaccess::columnIndex(record, field->fieldName());
+        if (column < 0)
+            throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(field->fieldName()));
+        columns.push_back(column);
+    }
+    RowStore& store = newStore();
+    std::unique_ptr<QueryFilter> filter;
+    if (m_filtered && !m_filterText.trimmed().isEmpty())
+        filter = std::make_unique<QueryFilter>(m_filterText);
+    if (!filter) {
+        sqlaccess::readRows(query, store, columns);
+        return;
+    }
+    const std::vector<TField*>& fields = dataFields();
+    sqlaccess::readRows(query, store, columns, [&](const std::vector<QVariant>& values) {
+        return filter->accepts([&](const QString& name) {
+            for (size_t i = 0; i < fields.size(); ++i)
+                if (fields[i]->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+                    return values[i];
+            throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+        });
+    });
+}
+
+} // namespace plat

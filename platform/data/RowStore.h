@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/data/Dataset.h"
+
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace plat {
+
+// The rows of a dataset in a compact form: one allocation per row holding a null
+// bitmap, an 8-byte slot per column (numbers, or offset and length of a text) and the
+// texts in UTF-16.
+class RowStore {
+public:
+    explicit RowStore(std::vector<TFieldType> columnTypes);
+
+    int size() const { return int(m_rows.size()); }
+    int columnCount() const { return int(m_types.size()); }
+    TFieldType columnType(int column) const { return m_types[size_t(column)]; }
+
+    QVariant value(int row, int column) const;
+    bool isNull(int row, int column) const;
+    QString text(int row, int column) const;
+    std::vector<QVariant> values(int row) const;
+
+    void append(const std::vector<QVariant>& values);
+    void insert(int row, const std::vector<QVariant>& values);
+    void replace(int row, const std::vector<QVariant>& values);
+    void erase(int row);
+    void reserve(int rows) { m_rows.reserve(size_t(rows)); }
+    void clear() { m_rows.clear(); }
+
+    // Bytes held beyond the texts themselves (for the benchmark).
+    size_t overheadBytes() const;
+
+    // Converts a value read from the database or assigned by code to the column's type.
+    static QVariant normalised(TFieldType type, const QVariant& value);
+
+private:
+    std::unique_ptr<char[]> pack(const std::vector<QVariant>& values) const;
+    std::vector<TFieldType> m_types;
+    int m_nullBytes;
+    int m_fixedBytes;
+    std::vector<std::unique_ptr<char[]>> m_rows;
+};
+
+} // namespace plat

@@ -1,0 +1,162 @@
+#include "platform/data/SqlAccess.h"
+
+#include "platform/data/Database.h"
+#include "platform/data/RowStore.h"
+#include "platform/text/Exceptions.h"
+
+#include <QSqlError>
+#include <QSqlField>
+
+namespace plat::sqlaccess {
+
+namespace {
+
+bool isNumberType(int id) {
+    switch (id) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString typeName(TFieldType type) {
+    switch (type) {
+    case TFieldType::String:
+        return QStringLiteral("String");
+    case TFieldType::Float:
+        return QStringLiteral("Float");
+    case TFieldType::Integer:
+        return QStringLiteral("Integer");
+    case TFieldType::Currency:
+        return QStringLiteral("Currency");
+    case TFieldType::DateTime:
+        return QStringLiteral("DateTime");
+    case TFieldType::AutoInc:
+        return QStringLiteral("AutoInc");
+    }
+    return {};
+}
+
+QString engineMessage(const QSqlError& error) {
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    return text;
+}
+
+} // namespace
+
+int columnIndex(const QSqlRecord& record, const QString& name) {
+    for (int i = 0; i < record.count(); ++i)
+        if (record.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+TFieldType typeOf(const QSqlField& column) {
+    const int id = column.metaType().id();
+    if (id == QMetaType::Int || id == QMetaType::Short || id == QMetaType::UShort || id == QMetaType::Bool)
+        return TFieldType::Integer;
+    if (id == QMetaType::LongLong || id == QMetaType::ULongLong || id == QMetaType::UInt)
+        return TFieldType::Float;
+    if (isNumberType(id))
+        return TFieldType::Float;
+    if (id == QMetaType::QDateTime || id == QMetaType::QDate || id == QMetaType::QTime)
+        return TFieldType::DateTime;
+    return TFieldType::String;
+}
+
+void checkType(const TField& field, const QSqlField& column) {
+    const int id = column.metaType().id();
+    const bool number = isNumberType(id);
+    const bool text = id == QMetaType::QString || id == QMetaType::QByteArray || id == QMetaType::QChar;
+    const bool dateTime = id == QMetaType::QDateTime || id == QMetaType::QDate;
+    bool ok = true;
+    switch (field.dataType()) {
+    case TFieldType::String:
+        ok = text;
+        break;
+    case TFieldType::Float:
+    case TFieldType::Currency:
+    case TFieldType::Integer:
+    case TFieldType::AutoInc:
+        ok = number;
+        break;
+    case TFieldType::DateTime:
+        // SQLite keeps date-times as text.
+        ok = dateTime || text;
+        break;
+    }
+    if (!ok)
+        throw EDatabaseError(QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
+                                 .arg(field.fieldName(), typeName(field.dataType()),
+                                      QString::fromLatin1(column.metaType().name())));
+}
+
+QVariant bindable(const TField& field, const QVariant& value, SqlDbms dbms) {
+    const bool null = !value.isValid() || value.isNull();
+    switch (field.dataType()) {
+    case TFieldType::String:
+        return null ? QVariant(QMetaType::fromType<QString>()) : QVariant(value.toString());
+    case TFieldType::Float:
+    case TFieldType::Currency:
+        return null ? QVariant(QMetaType::fromType<double>()) : QVariant(value.toDouble());
+    case TFieldType::Integer:
+    case TFieldType::AutoInc:
+        return null ? QVariant(QMetaType::fromType<int>()) : QVariant(value.toInt());
+    case TFieldType::DateTime:
+        if (dbms == SqlDbms::SQLite)
+            return null ? QVariant(QMetaType::fromType<QString>())
+                        : QVariant(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        return null ? QVariant(QMetaType::fromType<QDateTime>()) : QVariant(value.toDateTime());
+    }
+    return value;
+}
+
+void exec(QSqlQuery& query, const SqlDialect& dialect) {
+    if (!query.exec()) {
+        const QSqlError error = query.lastError();
+        throw EDatabaseError(engineMessage(error), dialect.isKeyViolation(error)
+                                                       ? EDatabaseError::Kind::KeyViolation
+                                                       : EDatabaseError::Kind::General);
+    }
+}
+
+void execText(QSqlQuery& query, const QString& sql, const SqlDialect& dialect) {
+    if (!query.exec(sql)) {
+        const QSqlError error = query.lastError();
+        throw EDatabaseError(engineMessage(error), dialect.isKeyViolation(error)
+                                                       ? EDatabaseError::Kind::KeyViolation
+                                                       : EDatabaseError::Kind::General);
+    }
+}
+
+void readRows(QSqlQuery& query, RowStore& store, const std::vector<int>& columns,
+              const std::function<bool(const std::vector<QVariant>&)>& keep) {
+    std::vector<QVariant> values(columns.size());
+    while (query.next()) {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const TFieldType type = store.columnType(int(i));
+            QVariant v = query.value(columns[i]);
+            // Texts of date-times (SQLite) go to the store as they are.
+            if (v.metaType().id() != QMetaType::QString || type != TFieldType::DateTime)
+                v = RowStore::normalised(type, v);
+            values[i] = std::move(v);
+        }
+        if (!keep || keep(values))
+            store.append(values);
+    }
+}
+
+} // namespace plat::sqlaccess

@@ -1,0 +1,394 @@
+#include "platform/data/Database.h"
+#include "platform/data/Dataset.h"
+#include "platform/data/RowStore.h"
+#include "platform/data/SqlAccess.h"
+#include "platform/text/Exceptions.h"
+
+#include <QSqlDriver>
+#include <QSqlIndex>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace plat {
+
+namespace {
+
+// Order of two values of one column: nulls first, texts by code unit, numbers numerically.
+int compareValues(const QVariant& a, const QVariant& b) {
+    const bool an = !a.isValid() || a.isNull();
+    const bool bn = !b.isValid() || b.isNull();
+    if (an || bn)
+        return an == bn ? 0 : (an ? -1 : 1);
+    if (a.metaType().id() == QMetaType::QString || b.metaType().id() == QMetaType::QString) {
+        const int c = a.toString().compare(b.toString(), Qt::CaseSensitive);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    if (a.metaType().id() == QMetaType::QDateTime) {
+        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    const double x = a.toDouble(), y = b.toDouble();
+    return x < y ? -1 : (y < x ? 1 : 0);
+}
+
+QStringList splitNames(const QString& names) {
+    QStringList result;
+    for (const QString& name : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        result << name.trimmed();
+    return result;
+}
+
+} // namespace
+
+class TTable::MasterLink : public TDataLink {
+public:
+    explicit MasterLink(TTable& detail) : m_detail(detail) {}
+    bool isVisual() const override { return false; }
+    void activeChanged() override { m_detail.masterChanged(); }
+    void dataSetChanged() override { m_detail.masterChanged(); }
+    void dataSetScrolled() override { m_detail.masterChanged(); }
+    void recordChanged(TField*) override { m_detail.masterChanged(); }
+    void checkBrowseMode() override {
+        if (m_detail.active())
+            m_detail.checkBrowseMode();
+    }
+    void resync() override {
+        if (!m_detail.active())
+            return;
+        m_detail.m_masterKey.clear();
+        m_detail.masterChanged();
+    }
+
+private:
+    TTable& m_detail;
+};
+
+TTable::TTable(QString name) : TDataSet(std::move(name)) {}
+
+TTable::~TTable() {
+    if (m_masterLink)
+        m_masterLink->detach();
+}
+
+void TTable::setMasterSource(TDataSource* master, const QString& masterFields) {
+    m_masterFields = splitNames(masterFields);
+    if (!m_masterLink)
+        m_masterLink = std::make_unique<MasterLink>(*this);
+    m_masterLink->setDataSource(master);
+}
+
+TDataSource* TTable::masterSource() const {
+    return m_masterLink ? m_masterLink->dataSource() : nullptr;
+}
+
+QStringList TTable::indexFields() const {
+    return splitNames(m_indexFieldNames);
+}
+
+QStringList TTable::primaryKey() const {
+    if (m_primaryKey.isEmpty()) {
+        const QSqlIndex index = database().connection().primaryIndex(m_tableName);
+        for (int i = 0; i < index.count(); ++i) {
+            const TField* field = findField(index.fieldName(i));
+            if (!field || field->fieldKind() != TFieldKind::Data)
+                throw EDatabaseError(
+                    QStringLiteral("%1: the key field '%2' of table %3 is not a field of the dataset")
+                        .arg(name(), index.fieldName(i), m_tableName));
+            m_primaryKey << field->fieldName();
+        }
+        if (m_primaryKey.isEmpty())
+            throw EDatabaseError(
+                QStringLiteral("Table %1 has no primary key: its rows cannot be changed").arg(m_tableName));
+    }
+    return m_primaryKey;
+}
+
+void TTable::fetchRows() {
+    TDatabase& db = database();
+    QSqlDatabase connection = db.connection();
+    RowStore& store = newStore();
+
+    const QSqlRecord columns = connection.record(m_tableName);
+    if (!columns.isEmpty()) {
+        for (TField* field : dataFields()) {
+            const int column = sqlaccess::columnIndex(columns, field->fieldName());
+            if (column < 0)
+                throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(field->fieldName()));
+            sqlaccess::checkType(*field, columns.field(column));
+        }
+    }
+
+    QStringList conditions;
+    if (!m_filter.isEmpty())
+        conditions << QLatin1Char('(') + m_filter + QLatin1Char(')');
+    QVariantList masterKey;
+    const QStringList details = indexFields();
+    if (TDataSource* master = masterSource()) {
+        TDataSet* masterSet = master->dataSet();
+        bool usable = masterSet && masterSet->active() && masterSet->recordCount() > 0;
+        for (int i = 0; i < m_masterFields.size(); ++i) {
+            const QVariant v = usable ? masterSet->fieldByName(m_masterFields[i]).value() : QVariant();
+            usable = usable && v.isValid() && !v.isNull();
+            masterKey << v;
+            if (i < details.size())
+                conditions << details[i] + QStringLiteral(" = ?");
+        }
+        m_masterKey = masterKey;
+        if (!usable)
+            return; // no master row: no detail rows
+    }
+
+    QStringList names;
+    std::vector<int> order;
+    for (size_t i = 0; i < dataFields().size(); ++i) {
+        names << dataFields()[i]->fieldName();
+        order.push_back(int(i));
+    }
+    QString sql =
+        QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + m_tableName;
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    if (!details.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + details.join(QStringLiteral(", "));
+
+    QSqlQuery query(connection);
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!query.prepare(sql))
+        sqlaccess::exec(query, db.dialect());
+    for (int i = 0; i < masterKey.size(); ++i) {
+        const TField* detailField = i < details.size() ? findField(details[i]) : nullptr;
+        query.addBindValue(detailField ? sqlaccess::bindable(*detailField, masterKey[i], db.dialect().dbms())
+                                       : masterKey[i]);
+    }
+    sqlaccess::exec(query, db.dialect());
+    sqlaccess::readRows(query, store, order);
+}
+
+void TTable::masterChanged() {
+    if (!active())
+        return;
+    TDataSource* master = masterSource();
+    TDataSet* masterSet = master ? master->dataSet() : nullptr;
+    QVariantList key;
+    const bool usable = masterSet && masterSet->active() && masterSet->recordCount() > 0;
+    for (const QString& name : m_masterFields)
+        key << (usable ? masterSet->fieldByName(name).value() : QVariant());
+    if (key == m_masterKey)
+        return;
+    if (editing())
+        checkBrowseMode();
+    if (beforeScroll)
+        beforeScroll(*this);
+    reload();
+    notify(&TDataLink::dataSetChanged);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void TTable::initNewRow() {
+    TDataSource* master = masterSource();
+    if (!master)
+        return;
+    TDataSet* masterSet = master->dataSet();
+    const QStringList details = indexFields();
+    for (int i = 0; i < m_masterFields.size() && i < details.size(); ++i) {
+        const QVariant key = masterSet && masterSet->active() && masterSet->recordCount() > 0
+                                 ? masterSet->fieldByName(m_masterFields[i]).value()
+                                 : QVariant();
+        // A detail row needs its master's key: without it the row would be stored under none.
+        if (!key.isValid() || key.isNull())
+            throw EDatabaseError(QStringLiteral("%1: Cannot insert a row without a current master row").arg(name()));
+        setInitialValue(fieldByName(details[i]), key);
+    }
+}
+
+int TTable::placeOf(const std::vector<QVariant>& values, int fallback) const {
+    const QStringList names = indexFields();
+    if (names.isEmpty())
+        return std::min(fallback, store().size());
+    std::vector<int> keySlots;
+    for (const QString& name : names)
+        keySlots.push_back(fieldByName(name).m_slot);
+    auto compareRow = [&](int row) {
+        for (int slot : keySlots) {
+            const int c = compareValues(store().value(row, slot), values[size_t(slot)]);
+            if (c != 0)
+                return c;
+        }
+        return 0;
+    };
+    // A row that still fits where it stands keeps its place.
+    const int size = store().size();
+    if (fallback >= 0 && fallback <= size && (fallback == 0 || compareRow(fallback - 1) <= 0) &&
+        (fallback == size || compareRow(fallback) >= 0))
+        return fallback;
+    // Else after the rows with equal keys.
+    int lo = 0, hi = size;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (compareRow(mid) <= 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+void TTable::findNearest(const QVariantList& keyValues) {
+    if (!active())
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    checkBrowseMode();
+    const QStringList names = indexFields();
+    std::vector<std::pair<int, QVariant>> keys; // data slot, wanted value
+    for (int i = 0; i < keyValues.size() && i < names.size(); ++i) {
+        const TField& f = fieldByName(names[i]);
+        QVariant wanted = keyValues[i];
+        if (f.dataType() == TFieldType::String && f.size() > 0 && wanted.isValid())
+            wanted = wanted.toString().left(f.size());
+        keys.emplace_back(f.m_slot, wanted);
+    }
+    int target = store().size() - 1;
+    for (int row = 0; row < store().size(); ++row) {
+        int c = 0;
+        for (const auto& [slot, wanted] : keys) {
+            c = compareValues(store().value(row, slot), wanted);
+            if (c != 0)
+                break;
+        }
+        if (c >= 0) {
+            target = row;
+            break;
+        }
+    }
+    if (target < 0)
+        return;
+    setRecNo(target);
+}
+
+QString TTable::keyCondition(const std::vector<QVariant>& values, QVariantList& binds) const {
+    const SqlDbms dbms = database().dialect().dbms();
+    QStringList where;
+    for (const QString& name : primaryKey()) {
+        const TField& f = fieldByName(name);
+        where << name + QStringLiteral(" = ?");
+        binds << sqlaccess::bindable(f, values[size_t(f.m_slot)], dbms);
+    }
+    return QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+}
+
+void TTable::run(QSqlQuery& query, const QString& sql, const QVariantList& binds) const {
+    const SqlDialect& dialect = database().dialect();
+    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!query.prepare(sql))
+        sqlaccess::exec(query, dialect);
+    for (const QVariant& v : binds)
+        query.addBindValue(v);
+    sqlaccess::exec(query, dialect);
+}
+
+std::vector<QVariant> TTable::storeInserted(const std::vector<QVariant>& values,
+                                            const std::vector<bool>& assigned) {
+    TDatabase& db = database();
+    const SqlDialect& dialect = db.dialect();
+    QSqlDatabase connection = db.connection();
+    QStringList columns;
+    QVariantList binds;
+    QString autoInc;
+    int autoIncSlot = -1;
+    for (size_t i = 0; i < dataFields().size(); ++i) {
+        const TField& f = *dataFields()[i];
+        if (f.dataType() == TFieldType::AutoInc) {
+            autoInc = f.fieldName();
+            autoIncSlot = int(i);
+            continue;
+        }
+        const bool hasValue = values[i].isValid() && !values[i].isNull();
+        if (!assigned[i] && !hasValue)
+            continue; // the database gives its default
+        columns << f.fieldName();
+        binds << sqlaccess::bindable(f, values[i], dialect.dbms());
+    }
+    QString sql = QStringLiteral("INSERT INTO ") + m_tableName;
+    if (columns.isEmpty())
+        sql += QStringLiteral(" DEFAULT VALUES");
+    else
+        sql += QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+               QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
+    std::vector<QVariant> stored = values;
+    {
+        // Its own scope: Firebird commits the statement's transaction when the query goes.
+        QSqlQuery query(connection);
+        const QString returning = autoInc.isEmpty() ? QString() : dialect.insertReturning(sql, autoInc);
+        run(query, returning.isEmpty() ? sql : returning, binds);
+        db.noteWrite();
+        if (autoIncSlot >= 0) {
+            QVariant generated;
+            if (!returning.isEmpty()) {
+                if (query.next())
+                    generated = query.value(0);
+            } else {
+                if (connection.driver()->hasFeature(QSqlDriver::LastInsertId))
+                    generated = query.lastInsertId();
+                if (!generated.isValid() && !dialect.lastIdQuery().isEmpty()) {
+                    QSqlQuery last(connection);
+                    sqlaccess::execText(last, dialect.lastIdQuery(), dialect);
+                    if (last.next())
+                        generated = last.value(0);
+                }
+            }
+            stored[size_t(autoIncSlot)] = generated;
+        }
+    }
+
+    // Read the row back: database defaults and the generated key.
+    QStringList names;
+    for (TField* f : dataFields())
+        names << f->fieldName();
+    QVariantList keyBinds;
+    const QString where = keyCondition(stored, keyBinds);
+    QSqlQuery back(connection);
+    back.setForwardOnly(true);
+    run(back,
+        QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+            m_tableName + where,
+        keyBinds);
+    if (back.next())
+        for (size_t i = 0; i < dataFields().size(); ++i)
+            stored[i] = RowStore::normalised(dataFields()[i]->dataType(), back.value(int(i)));
+    return stored;
+}
+
+void TTable::storeUpdated(const std::vector<QVariant>& oldValues, const std::vector<QVariant>& newValues) {
+    const SqlDbms dbms = database().dialect().dbms();
+    QStringList sets;
+    QVariantList binds;
+    for (size_t i = 0; i < dataFields().size(); ++i) {
+        const TField& f = *dataFields()[i];
+        if (f.dataType() == TFieldType::AutoInc || oldValues[i] == newValues[i])
+            continue;
+        sets << f.fieldName() + QStringLiteral(" = ?");
+        binds << sqlaccess::bindable(f, newValues[i], dbms);
+    }
+    if (sets.isEmpty())
+        return;
+    const QString where = keyCondition(oldValues, binds);
+    QSqlQuery query(database().connection());
+    run(query,
+        QStringLiteral("UPDATE ") + m_tableName + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+            where,
+        binds);
+    database().noteWrite();
+    if (query.numRowsAffected() == 0)
+        throw EDatabaseError(QStringLiteral("Record not found or deleted by another user"));
+}
+
+void TTable::storeDeleted(const std::vector<QVariant>& values) {
+    QVariantList binds;
+    const QString where = keyCondition(values, binds);
+    QSqlQuery query(database().connection());
+    run(query, QStringLiteral("DELETE FROM ") + m_tableName + where, binds);
+    database().noteWrite();
+}
+
+} // namespace plat

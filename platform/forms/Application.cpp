@@ -1,0 +1,105 @@
+#include "platform/forms/Application.h"
+
+#include "platform/forms/Controls.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/text/Exceptions.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <cstdio>
+
+namespace plat {
+
+namespace {
+
+Application* s_instance = nullptr;
+
+} // namespace
+
+Application::Application(int& argc, char** argv)
+{
+    Q_ASSERT(!s_instance);
+    if (!QApplication::instance()) {
+        if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
+            qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+        if (qEnvironmentVariableIsEmpty("QT_FONT_DPI"))
+            qputenv("QT_FONT_DPI", "96");
+        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+            Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+        m_ownQt = std::make_unique<QApplication>(argc, argv);
+    }
+    // The main form's closing ends the program, whatever other windows are open.
+    QApplication::setQuitOnLastWindowClosed(false);
+    s_instance = this;
+}
+
+Application::~Application()
+{
+    for (auto it = m_forms.rbegin(); it != m_forms.rend(); ++it)
+        delete it->data();
+    m_forms.clear();
+    s_instance = nullptr;
+    m_ownQt.reset();
+}
+
+Application* Application::instance()
+{
+    return s_instance;
+}
+
+TForm* Application::mainForm() const
+{
+    return m_forms.empty() ? nullptr : m_forms.front().data();
+}
+
+void Application::adopt(TForm* form)
+{
+    m_forms.emplace_back(form);
+    form->create();
+}
+
+void Application::run()
+{
+    TForm* main = mainForm();
+    if (!main || m_terminated)
+        return;
+    main->show();
+    if (!m_terminated)
+        QApplication::exec();
+}
+
+void Application::terminate()
+{
+    m_terminated = true;
+    QCoreApplication::exit(0);
+}
+
+void Application::processMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void Application::handleMessage()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void Application::handleException(std::exception_ptr error) noexcept
+{
+    try {
+        try {
+            std::rethrow_exception(error);
+        } catch (const EAbort&) {
+        } catch (const Exception& e) {
+            showError(e.message());
+        } catch (const std::exception& e) {
+            showError(QString::fromUtf8(e.what()));
+        } catch (...) {
+            showError(QStringLiteral("Unknown error"));
+        }
+    } catch (...) {
+        std::fputs("Unexpected error while showing an error\n", stderr);
+    }
+}
+
+} // namespace plat

@@ -1,0 +1,278 @@
+#include "platform/forms/Controls.h"
+
+#include "platform/forms/Application.h"
+#include "platform/forms/Guard.h"
+#include "platform/forms/Menus.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QEventLoop>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
+
+namespace plat {
+
+namespace {
+
+const char* const kAlignProperty = "platAlign";
+
+// Lays out the docked children of one parent whenever it is resized.
+class AlignFilter : public QObject {
+    Q_OBJECT
+
+public:
+    explicit AlignFilter(QWidget* parent) : QObject(parent), m_parent(parent)
+    {
+        parent->installEventFilter(this);
+    }
+
+    void realign()
+    {
+        QRect free = m_parent->contentsRect();
+        QWidget* client = nullptr;
+        for (QObject* child : m_parent->children()) {
+            auto* w = qobject_cast<QWidget*>(child);
+            if (!w || w->isWindow())
+                continue;
+            const auto align = static_cast<TAlign>(w->property(kAlignProperty).toInt());
+            if (align == TAlign::Top) {
+                w->setGeometry(free.left(), free.top(), free.width(), w->height());
+                free.setTop(free.top() + w->height());
+            } else if (align == TAlign::Client) {
+                client = w;
+            }
+        }
+        if (client)
+            client->setGeometry(free);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_parent && event->type() == QEvent::Resize)
+            realign();
+        return false;
+    }
+
+private:
+    QWidget* m_parent;
+};
+
+} // namespace
+
+QFont pixelFont(const QString& family, int pixelHeight)
+{
+    QFont font(family);
+    font.setPixelSize(pixelHeight);
+    return font;
+}
+
+void setFontColor(QWidget* control, const QColor& color)
+{
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    control->setPalette(palette);
+}
+
+void setAlign(QWidget* control, TAlign align)
+{
+    QWidget* parent = control->parentWidget();
+    Q_ASSERT(parent);
+    control->setProperty(kAlignProperty, static_cast<int>(align));
+    auto* filter = parent->findChild<AlignFilter*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!filter)
+        filter = new AlignFilter(parent);
+    filter->realign();
+}
+
+// --- TForm
+
+TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, p.color(QPalette::Button));
+    setPalette(p);
+    setFont(pixelFont(QStringLiteral("MS Sans Serif"), 13));
+}
+
+void TForm::create()
+{
+    if (onCreate)
+        guarded(onCreate);
+}
+
+void TForm::setMinimizeMaximize(bool on)
+{
+    Qt::WindowFlags flags = windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    flags.setFlag(Qt::WindowMinimizeButtonHint, on);
+    flags.setFlag(Qt::WindowMaximizeButtonHint, on);
+    setWindowFlags(flags);
+}
+
+void TForm::setKeyPreview(bool on)
+{
+    m_keyPreview = on;
+    if (on)
+        installKeyRouting();
+}
+
+bool TForm::keyDown(const QKeyEvent& event)
+{
+    if (!onKeyDown)
+        return false;
+    int key = event.key();
+    const Qt::KeyboardModifiers shift = event.modifiers();
+    guarded([&] { onKeyDown(key, shift); });
+    return key == 0;
+}
+
+TModalResult TForm::showModal()
+{
+    QPointer<TForm> self(this);
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    QEventLoop loop;
+    m_modalLoop = &loop;
+    if (isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    if (self) {
+        m_modalLoop = nullptr;
+        setWindowModality(Qt::NonModal);
+    }
+    return TModalResult::Cancel;
+}
+
+void TForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (!m_positioned) {
+        m_positioned = true;
+        if (const QScreen* s = screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(s->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    if (onShow)
+        guarded(onShow);
+}
+
+void TForm::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (m_modalLoop && !event->spontaneous())
+        m_modalLoop->exit();
+}
+
+void TForm::closeEvent(QCloseEvent* event)
+{
+    TCloseAction action = TCloseAction::Hide;
+    if (onClose && !guarded([&] { onClose(action); })) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    Application* app = Application::instance();
+    if (app && app->mainForm() == this)
+        app->terminate();
+    if (action == TCloseAction::Free)
+        deleteLater();
+}
+
+void TForm::keyPressEvent(QKeyEvent* event)
+{
+    // With key preview the router has shown the key to onKeyDown already.
+    if (!m_keyPreview && keyDown(*event))
+        return;
+    QWidget::keyPressEvent(event);
+}
+
+// --- TPanel
+
+TPanel::TPanel(QWidget* parent) : QFrame(parent)
+{
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(1);
+}
+
+// --- TGroupBox
+
+TGroupBox::TGroupBox(const QString& caption, QWidget* parent) : QGroupBox(caption, parent)
+{
+}
+
+// --- TLabel
+
+TLabel::TLabel(const QString& caption, QWidget* parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setCaption(caption);
+}
+
+void TLabel::setCaption(const QString& caption)
+{
+    setText(caption);
+    if (m_autoSize)
+        adjustSize();
+}
+
+void TLabel::setAutoSize(bool on)
+{
+    m_autoSize = on;
+    if (on)
+        adjustSize();
+}
+
+// --- TEdit
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (onChange)
+            guarded(onChange);
+    });
+}
+
+void TEdit::setTabStop(bool on)
+{
+    setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+// --- TSpeedButton
+
+TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent)
+{
+    setAutoRaise(true);
+    setFocusPolicy(Qt::NoFocus);
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+    setIconSize(QSize(16, 16));
+    connect(this, &QToolButton::clicked, this, [this] {
+        if (onClick)
+            guarded(onClick);
+    });
+}
+
+void TSpeedButton::setGlyph(const QPixmap& glyph)
+{
+    QIcon icon;
+    icon.addPixmap(glyph, QIcon::Normal);
+    QStyleOption option;
+    option.initFrom(this);
+    icon.addPixmap(style()->generatedIconPixmap(QIcon::Disabled, glyph, &option), QIcon::Disabled);
+    setIcon(icon);
+}
+
+} // namespace plat
+
+#include "Controls.moc"

@@ -1,0 +1,456 @@
+// Dataset semantics, run once per database kind (SQLite, Firebird, ODBC).
+#include "platform/data/Database.h"
+#include "platform/data/Dataset.h"
+#include "platform/text/Exceptions.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace plat;
+using testsupport::DbKind;
+using testsupport::TestDatabase;
+
+
+namespace {
+
+int countRows(TestDatabase& db, const QString& sql) {
+    QSqlQuery q(db.raw());
+    if (!q.exec(sql) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+// The header table and its two line views, as the workbench declares them.
+struct Workbench {
+    TTable produtos{QStringLiteral("TProdutos")};
+    TTable headers{QStringLiteral("TTransformacao")};
+    TTable lines{QStringLiteral("TFormulacao1")};
+    TDataSource headerSource{&headers};
+    QStringList trace;
+
+    Workbench() {
+        produtos.setTableName(QStringLiteral("Cad_Produtos"));
+        produtos.setFilter(QStringLiteral("Inativo = 'F'"));
+        produtos.setIndexFieldNames(QStringLiteral("Descricao"));
+        produtos.addField(QStringLiteral("Produto"), TFieldType::String, 15);
+        produtos.addField(QStringLiteral("Descricao"), TFieldType::String, 50);
+        produtos.addField(QStringLiteral("Tabela"), TFieldType::String, 1);
+        produtos.addField(QStringLiteral("Custo"), TFieldType::Currency);
+
+        headers.setTableName(QStringLiteral("Transformacao2"));
+        headers.setIndexFieldNames(QStringLiteral("Transformacao"));
+        headers.addField(QStringLiteral("Produto"), TFieldType::String, 15);
+        headers.addField(QStringLiteral("Transformacao"), TFieldType::String, 5);
+        headers.addField(QStringLiteral("Projeto"), TFieldType::String, 50);
+
+        lines.setTableName(QStringLiteral("FormulacaoConfig2"));
+        lines.setFilter(QStringLiteral("ENSA = '2'"));
+        lines.setIndexFieldNames(QStringLiteral("Chave"));
+        lines.setMasterSource(&headerSource, QStringLiteral("Transformacao"));
+        lines.addField(QStringLiteral("Chave2"), TFieldType::AutoInc);
+        lines.addField(QStringLiteral("Produto"), TFieldType::String, 15);
+        lines.addField(QStringLiteral("Quantidade"), TFieldType::Float);
+        lines.addField(QStringLiteral("ENSA"), TFieldType::String, 1);
+        lines.addLookupField(QStringLiteral("Descricao"), TFieldType::String, 50, QStringLiteral("Produto"), produtos,
+                             QStringLiteral("Produto"), QStringLiteral("Descricao"));
+        lines.addField(QStringLiteral("Chave"), TFieldType::String, 5);
+    }
+
+    void traceEvents(TDataSet& ds) {
+        const QString n = ds.name() + QLatin1Char('.');
+        auto ev = [this, n](const char* what) { return [this, n, what](TDataSet&) { trace << n + what; }; };
+        ds.beforeOpen = ev("beforeOpen");
+        ds.afterOpen = ev("afterOpen");
+        ds.beforeInsert = ev("beforeInsert");
+        ds.afterInsert = ev("afterInsert");
+        ds.beforeEdit = ev("beforeEdit");
+        ds.afterEdit = ev("afterEdit");
+        ds.beforePost = ev("beforePost");
+        ds.afterPost = ev("afterPost");
+        ds.beforeCancel = ev("beforeCancel");
+        ds.afterCancel = ev("afterCancel");
+        ds.beforeDelete = ev("beforeDelete");
+        ds.afterDelete = ev("afterDelete");
+        ds.beforeScroll = ev("beforeScroll");
+        ds.afterScroll = ev("afterScroll");
+    }
+};
+
+void fillFixture(TestDatabase& db) {
+    db.exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Tabela, Custo, Inativo) "
+                           "VALUES ('000010', 'Linha azul', 'T', 10.0, 'F')"));
+    db.exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Tabela, Custo, Inativo) "
+                           "VALUES ('000020', 'Agulha', 'F', 4.0, 'F')"));
+    db.exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Tabela, Custo, Inativo) "
+                           "VALUES ('000030', 'Botao velho', 'T', 1.0, 'T')"));
+    db.exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Tabela, Custo, Inativo) "
+                           "VALUES ('ab1', 'Minusculo', 'T', 1.0, 'F')"));
+    for (const char* code : {"00001", "00002", "00005"})
+        db.exec(QStringLiteral("INSERT INTO Transformacao2 (Transformacao, Projeto) VALUES ('%1', 'Projeto %1')")
+                    .arg(QLatin1String(code)));
+    db.exec(QStringLiteral("INSERT INTO FormulacaoConfig2 (Chave, Produto, Quantidade, ENSA) "
+                           "VALUES ('00001', '000010', -2, '2')"));
+    db.exec(QStringLiteral("INSERT INTO FormulacaoConfig2 (Chave, Produto, Quantidade, ENSA) "
+                           "VALUES ('00001', '000020', -0.5, '2')"));
+    db.exec(QStringLiteral("INSERT INTO FormulacaoConfig2 (Chave, Produto, Quantidade, ENSA) "
+                           "VALUES ('00001', '000010', 1, '1')"));
+    db.exec(QStringLiteral("INSERT INTO FormulacaoConfig2 (Chave, Produto, Quantidade, ENSA) "
+                           "VALUES ('00002', '000030', -1, '2')"));
+}
+
+} // namespace
+
+class TestDataset : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db;
+
+    static DbKind kind() { return testsupport::globalKind(); }
+
+private slots:
+    void initTestCase_data() { testsupport::addKindRows(); }
+
+    void init() {
+        m_db = std::make_unique<TestDatabase>(kind());
+        fillFixture(*m_db);
+    }
+    void cleanup() { m_db.reset(); }
+
+    void openPlacesOnFirstRowInIndexOrder() {
+        Workbench w;
+        w.traceEvents(w.headers);
+        w.headers.open();
+        QCOMPARE(w.trace, (QStringList{"TTransformacao.beforeOpen", "TTransformacao.afterOpen",
+                                       "TTransformacao.afterScroll"}));
+        QCOMPARE(w.headers.state(), TDataSetState::Browse);
+        QCOMPARE(w.headers.recordCount(), 3);
+        QCOMPARE(w.headers.fieldByName("Transformacao").asString(), QStringLiteral("00001"));
+        QVERIFY(w.headers.bof());
+        w.headers.last();
+        QVERIFY(w.headers.eof());
+        QCOMPARE(w.headers.fieldByName("Transformacao").asString(), QStringLiteral("00005"));
+        w.headers.next();
+        QVERIFY(w.headers.eof());
+        QCOMPARE(w.headers.fieldByName("transformacao").asString(), QStringLiteral("00005"));
+    }
+
+    void eventOrderOfInsertPostEditCancelDelete() {
+        Workbench w;
+        w.headers.open();
+        w.traceEvents(w.headers);
+        w.headers.insert();
+        QCOMPARE(w.headers.state(), TDataSetState::Insert);
+        w.headers.fieldByName("Transformacao").setAsString("00003");
+        w.headers.post();
+        QCOMPARE(w.trace, (QStringList{"TTransformacao.beforeInsert", "TTransformacao.beforeScroll",
+                                       "TTransformacao.afterInsert", "TTransformacao.afterScroll",
+                                       "TTransformacao.beforePost", "TTransformacao.afterPost"}));
+        // The posted row keeps its place in the order.
+        QCOMPARE(w.headers.recNo(), 2);
+        QCOMPARE(w.headers.fieldByName("Transformacao").asString(), QStringLiteral("00003"));
+        w.trace.clear();
+        w.headers.edit();
+        w.headers.fieldByName("Projeto").setAsString("mudado");
+        w.headers.cancel();
+        QCOMPARE(w.headers.fieldByName("Projeto").asString(), QString());
+        w.headers.deleteRecord();
+        QCOMPARE(w.trace, (QStringList{"TTransformacao.beforeEdit", "TTransformacao.afterEdit",
+                                       "TTransformacao.beforeCancel", "TTransformacao.afterCancel",
+                                       "TTransformacao.beforeDelete", "TTransformacao.beforeScroll",
+                                       "TTransformacao.afterDelete", "TTransformacao.afterScroll"}));
+        QCOMPARE(countRows(*m_db, "SELECT COUNT(*) FROM Transformacao2"), 3);
+    }
+
+    void silentAbortLeavesRowAsTyped() {
+        Workbench w;
+        w.headers.open();
+        w.headers.beforePost = [](TDataSet&) { throw EAbort(); };
+        w.headers.insert();
+        w.headers.fieldByName("Transformacao").setAsString("00009");
+        QVERIFY_THROWS_EXCEPTION(EAbort, w.headers.post());
+        QCOMPARE(w.headers.state(), TDataSetState::Insert);
+        QCOMPARE(w.headers.fieldByName("Transformacao").asString(), QStringLiteral("00009"));
+        QCOMPARE(countRows(*m_db, "SELECT COUNT(*) FROM Transformacao2 WHERE Transformacao = '00009'"), 0);
+        // A move tries to post again and is refused the same way: the cursor stays.
+        QVERIFY_THROWS_EXCEPTION(EAbort, w.headers.first());
+        QCOMPARE(w.headers.state(), TDataSetState::Insert);
+        w.headers.cancel();
+        QCOMPARE(w.headers.recordCount(), 3);
+    }
+
+    void duplicateKeyIsRefusedByTheDatabase() {
+        Workbench w;
+        w.headers.open();
+        w.headers.insert();
+        w.headers.fieldByName("Transformacao").setAsString("00002");
+        try {
+            w.headers.post();
+            QFAIL("a duplicate key was stored");
+        } catch (const EDatabaseError& e) {
+            QVERIFY(e.isKeyViolation());
+            QVERIFY(!e.message().isEmpty());
+        }
+        QCOMPARE(w.headers.state(), TDataSetState::Insert);
+        QCOMPARE(countRows(*m_db, "SELECT COUNT(*) FROM Transformacao2"), 3);
+    }
+
+    void detailHoldsItsMastersRowsAndFollowsIt() {
+        Workbench w;
+        w.headers.open();
+        w.lines.open();
+        QVERIFY(w.produtos.active()); // opened as the lookup source
+        QCOMPARE(w.lines.recordCount(), 2);
+        w.headers.next();
+        QCOMPARE(w.lines.recordCount(), 1);
+        QCOMPARE(w.lines.fieldByName("Produto").asString(), QStringLiteral("000030"));
+        w.headers.next();
+        QCOMPARE(w.lines.recordCount(), 0);
+        // A new line gets the master's key before any handler runs.
+        QString keyInNewRecord;
+        w.lines.onNewRecord = [&](TDataSet& ds) { keyInNewRecord = ds.fieldByName("Chave").asString(); };
+        w.lines.append();
+        QCOMPARE(keyInNewRecord, QStringLiteral("00005"));
+        QVERIFY(!w.lines.modified());
+        // An untouched new line is dropped by a move of the master.
+        w.headers.first();
+        QCOMPARE(w.lines.state(), TDataSetState::Browse);
+        QCOMPARE(countRows(*m_db, "SELECT COUNT(*) FROM FormulacaoConfig2 WHERE Chave = '00005'"), 0);
+        // A changed line is posted first, with its checks.
+        w.lines.append();
+        w.lines.fieldByName("Produto").setAsString("000020");
+        w.lines.fieldByName("ENSA").setAsString("2");
+        w.headers.next();
+        QCOMPARE(countRows(*m_db, "SELECT COUNT(*) FROM FormulacaoConfig2 WHERE Chave = '00001'"), 4);
+        QCOMPARE(w.lines.fieldByName("Chave").asString(), QStringLiteral("00002"));
+        // A refused post keeps the master where it is.
+        w.lines.beforePost = [](TDataSet&) { throw EAbort(); };
+        w.lines.edit();
+        w.lines.fieldByName("Quantidade").setAsFloat(-3);
+        QVERIFY_THROWS_EXCEPTION(EAbort, w.headers.next());
+        QCOMPARE(w.headers.fieldByName("Transformacao").asString(), QStringLiteral("00002"));
+        QCOMPARE(w.lines.state(), TDataSetState::Edit);
+    }
+
+    void editedRowKeepsItsPlaceAmongEqualKeys() {
+        Workbench w;
+        w.headers.open();
+        w.lines.open();
+        QCOMPARE(w.lines.fieldByName("Produto").asString(), QStringLiteral("000010"));
+        w.lines.edit();
+        w.lines.fieldByName("Quantidade").setAsFloat(-9);
+        w.lines.post();
+        QCOMPARE(w.lines.recNo(), 0);
+        w.lines.next();
+        QCOMPARE(w.lines.fieldByName("Produto").asString(), QStringLiteral("000020"));
+    }
+
+    void lookupIsExactAmongTheViewsRowsAndDoesNotMove() {
+        Workbench w;
+        w.headers.open();
+        w.lines.open();
+        const QString first = w.produtos.fieldByName("Produto").asString();
+        QCOMPARE(first, QStringLiteral("000020")); // "Agulha": smallest description of the active ones
+        QCOMPARE(w.lines.fieldByName("Descricao").asString(), QStringLiteral("Linha azul"));
+        w.lines.edit();
+        struct Case { const char* code; const char* description; };
+        for (const Case c : {Case{"000020", "Agulha"}, Case{"000030", ""} /* inactive */, Case{"AB1", ""},
+                             Case{"ab1", "Minusculo"}, Case{"", ""}, Case{"999", ""}}) {
+            w.lines.fieldByName("Produto").setAsString(QLatin1String(c.code));
+            QCOMPARE(w.lines.fieldByName("Descricao").asString(), QLatin1String(c.description));
+            QCOMPARE(w.lines.fieldByName("Descricao").isNull(), QLatin1String(c.description).isEmpty());
+        }
+        QCOMPARE(w.produtos.fieldByName("Produto").asString(), first);
+        w.lines.cancel();
+    }
+
+    void displayRowReadsWithoutMovingOrEvents() {
+        Workbench w;
+        w.headers.open();
+        w.traceEvents(w.headers);
+        {
+            TDataSet::DisplayRow row(w.headers, 2);
+            QCOMPARE(w.headers.fieldByName("Transformacao").asString(), QStringLiteral("00005"));
+        }
+        QCOMPARE(w.headers.recNo(), 0);
+        QCOMPARE(w.headers.fieldByName("Transformacao").asString(), QStringLiteral("00001"));
+        QVERIFY(w.trace.isEmpty());
+    }
+
+    void keySearchGoesToNearestKey_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty") << "" << "00001";
+        QTest::newRow("exact") << "00002" << "00002";
+        QTest::newRow("between") << "00003" << "00005";
+        QTest::newRow("prefix") << "0000" << "00001";
+        QTest::newRow("greater than all") << "9" << "00005";
+        QTest::newRow("cut to the field size") << "000021" << "00002";
+    }
+    void keySearchGoesToNearestKey() {
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        Workbench w;
+        w.headers.open();
+        w.headers.findNearest({key});
+        QCOMPARE(w.headers.fieldByName("Transformacao").asString(), expected);
+    }
+
+    void locateOptions_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("caseInsensitive");
+        QTest::addColumn<bool>("partial");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("exact") << "Agulha" << false << false << "000020";
+        QTest::newRow("case differs") << "agulha" << false << false << "";
+        QTest::newRow("case-insensitive") << "agulha" << true << false << "000020";
+        QTest::newRow("partial") << "Lin" << false << true << "000010";
+        QTest::newRow("partial case-insensitive") << "lin" << true << true << "000010";
+        QTest::newRow("prefix without partial") << "Lin" << false << false << "";
+    }
+    void locateOptions() {
+        QFETCH(QString, text);
+        QFETCH(bool, caseInsensitive);
+        QFETCH(bool, partial);
+        QFETCH(QString, found);
+        Workbench w;
+        w.produtos.open();
+        w.produtos.last();
+        const QString before = w.produtos.fieldByName("Produto").asString();
+        const bool ok = w.produtos.locate("Descricao", {text}, {caseInsensitive, partial});
+        QCOMPARE(ok, !found.isEmpty());
+        QCOMPARE(w.produtos.fieldByName("Produto").asString(), ok ? found : before);
+    }
+
+    void textIsCutToItsSize() {
+        Workbench w;
+        w.headers.open();
+        w.headers.edit();
+        w.headers.fieldByName("Transformacao").setAsString("1234567");
+        QCOMPARE(w.headers.fieldByName("Transformacao").asString(), QStringLiteral("12345"));
+        w.headers.cancel();
+    }
+
+    void postedRowIsReadBack() {
+        Workbench w;
+        w.produtos.open();
+        w.produtos.insert();
+        w.produtos.fieldByName("Produto").setAsString("000040");
+        w.produtos.fieldByName("Descricao").setAsString("Novo");
+        w.produtos.post();
+        QCOMPARE(w.produtos.fieldByName("Tabela").asString(), QStringLiteral("T")); // database default
+        QCOMPARE(w.produtos.fieldByName("Produto").asString(), QStringLiteral("000040"));
+        QCOMPARE(countRows(*m_db, "SELECT COUNT(*) FROM Cad_Produtos WHERE Produto = '000040' AND Inativo = 'F' "
+                                  "AND Servico = 'F'"),
+                 1);
+        w.headers.open();
+        w.lines.open();
+        w.lines.append();
+        w.lines.fieldByName("Produto").setAsString("000010");
+        w.lines.fieldByName("ENSA").setAsString("2");
+        w.lines.post();
+        const int id = w.lines.fieldByName("Chave2").asInteger();
+        QVERIFY(id > 0);
+        QCOMPARE(countRows(*m_db, QStringLiteral("SELECT COUNT(*) FROM FormulacaoConfig2 WHERE Chave2 = %1 AND "
+                                                 "Chave = '00001'")
+                                      .arg(id)),
+                 1);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, w.lines.fieldByName("Chave2").setAsInteger(5));
+    }
+
+    void openingChecksTheDeclaredFields() {
+        m_db->exec(QStringLiteral("CREATE TABLE SemPromocao (Produto VARCHAR(15) NOT NULL PRIMARY KEY, "
+                                  "Quantidade VARCHAR(10))"));
+        TTable missing(QStringLiteral("TFalta"));
+        missing.setTableName(QStringLiteral("SemPromocao"));
+        missing.addField(QStringLiteral("Produto"), TFieldType::String, 15);
+        missing.addField(QStringLiteral("Promocao"), TFieldType::String, 1);
+        try {
+            missing.open();
+            QFAIL("opened");
+        } catch (const EDatabaseError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Field 'Promocao' not found"));
+        }
+        QVERIFY(!missing.active());
+        TTable wrongType(QStringLiteral("TTipo"));
+        wrongType.setTableName(QStringLiteral("SemPromocao"));
+        wrongType.addField(QStringLiteral("Quantidade"), TFieldType::Float);
+        try {
+            wrongType.open();
+            QFAIL("opened");
+        } catch (const EDatabaseError& e) {
+            QVERIFY2(e.message().startsWith("Type mismatch for field 'Quantidade'"), qPrintable(e.message()));
+        }
+        TTable noTable(QStringLiteral("TNada"));
+        noTable.setTableName(QStringLiteral("NaoExiste"));
+        noTable.addField(QStringLiteral("A"), TFieldType::String, 1);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, noTable.open());
+        m_db->exec(QStringLiteral("DROP TABLE SemPromocao"));
+    }
+
+    void queryFilterAndSqlText() {
+        TQuery q(QStringLiteral("QProdutos"));
+        q.setSql({QStringLiteral("SELECT Produto, Descricao, Tabela FROM Cad_Produtos"),
+                  QStringLiteral("ORDER BY Produto")});
+        q.setFilter(QStringLiteral("Tabela = 'T'"));
+        q.setFiltered(true);
+        q.open();
+        QCOMPARE(q.recordCount(), 3);
+        q.setFiltered(false);
+        QCOMPARE(q.recordCount(), 4);
+        q.setSqlLine(1, QStringLiteral("ORDER BY Descricao"));
+        QVERIFY(!q.active());
+        q.open();
+        QCOMPARE(q.fieldByName("Descricao").asString(), QStringLiteral("Agulha"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.edit());
+        // A run-time query without declared fields gets one per column.
+        TQuery max(QStringLiteral("QMax"));
+        max.setSql({QStringLiteral("SELECT MAX(Produto) Produto FROM Cad_Produtos")});
+        max.open();
+        QCOMPARE(max.fieldByName("Produto").asString(), QStringLiteral("ab1"));
+        max.close();
+        QCOMPARE(max.fieldCount(), 0);
+    }
+
+    void calculatedFieldsAreFilledPerRow() {
+        TQuery q(QStringLiteral("QCalc"));
+        q.setSql({QStringLiteral("SELECT Produto, Custo FROM Cad_Produtos ORDER BY Produto")});
+        q.addField(QStringLiteral("Produto"), TFieldType::String, 15);
+        q.addField(QStringLiteral("Custo"), TFieldType::Currency);
+        TField& dobro = q.addCalcField(QStringLiteral("Dobro"), TFieldType::Float);
+        q.onCalcFields = [](TDataSet& ds) {
+            QCOMPARE(ds.state(), TDataSetState::CalcFields);
+            ds.fieldByName("Dobro").setAsFloat(2 * ds.fieldByName("Custo").asFloat());
+        };
+        q.open();
+        QCOMPARE(dobro.asFloat(), 20.0);
+        TDataSet::DisplayRow row(q, 1);
+        QCOMPARE(dobro.asFloat(), 8.0);
+        QCOMPARE(q.state(), TDataSetState::Browse);
+    }
+
+    void disabledControlsAreNotToldButDetailsFollow() {
+        struct Counter : TDataLink {
+            int changes = 0;
+            void dataSetChanged() override { ++changes; }
+            void dataSetScrolled() override { ++changes; }
+        } counter;
+        Workbench w;
+        TDataSource linesSource(&w.lines);
+        counter.setDataSource(&linesSource);
+        w.headers.open();
+        w.lines.open();
+        counter.changes = 0;
+        {
+            TDataSet::ControlsDisabled suspended(w.lines);
+            w.lines.next();
+            w.lines.first();
+            QCOMPARE(counter.changes, 0);
+            TDataSet::ControlsDisabled nested(w.lines);
+        }
+        QCOMPARE(counter.changes, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataset)
+#include "tst_dataset.moc"

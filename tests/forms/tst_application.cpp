@@ -1,0 +1,187 @@
+#include "platform/forms/Application.h"
+#include "platform/forms/Controls.h"
+#include "platform/forms/Guard.h"
+#include "platform/text/Exceptions.h"
+
+#include <QTimer>
+#include <QtTest>
+#include <stdexcept>
+
+using namespace plat;
+
+namespace {
+
+enum Thrown { Nothing, Abort, PlatformError, DatabaseError, StdError, Other };
+
+void throwKind(int kind)
+{
+    switch (kind) {
+    case Abort: throw EAbort();
+    case PlatformError: throw Exception(QStringLiteral("Produto não cadastrado."));
+    case DatabaseError: throw EDatabaseError(QStringLiteral("Table does not exist: Cad_Empresa"));
+    case StdError: throw std::runtime_error("Invalid argument");
+    case Other: throw 42;
+    }
+}
+
+class Logged : public TForm {
+public:
+    Logged(QStringList& log, QString name) : m_log(log), m_name(std::move(name)) {}
+    ~Logged() override { m_log << m_name; }
+
+private:
+    QStringList& m_log;
+    QString m_name;
+};
+
+// Its creation event reads a member that only the derived constructor sets.
+class Created : public TForm {
+public:
+    explicit Created(bool fail)
+    {
+        m_code = QStringLiteral("00001");
+        onCreate = [this, fail] {
+            seenInCreate = m_code;
+            if (fail)
+                throw EDatabaseError(QStringLiteral("Unable to connect"));
+            afterFailure = true;
+        };
+    }
+    QString seenInCreate;
+    bool afterFailure = false;
+
+private:
+    QString m_code;
+};
+
+} // namespace
+
+class TestApplication : public QObject {
+    Q_OBJECT
+
+private slots:
+    void guardedRoutesErrors_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("completed");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("completes") << int(Nothing) << true << QStringList{};
+        QTest::newRow("silent abort") << int(Abort) << false << QStringList{};
+        QTest::newRow("platform error") << int(PlatformError) << false << QStringList{"Produto não cadastrado."};
+        QTest::newRow("database error") << int(DatabaseError) << false
+                                        << QStringList{"Table does not exist: Cad_Empresa."};
+        QTest::newRow("std exception") << int(StdError) << false << QStringList{"Invalid argument."};
+        QTest::newRow("anything else") << int(Other) << false << QStringList{"Unknown error."};
+    }
+    void guardedRoutesErrors()
+    {
+        QFETCH(int, kind);
+        DialogScript script;
+        bool ranToEnd = false;
+        const bool completed = guarded([&] {
+            throwKind(kind);
+            ranToEnd = true;
+        });
+        QTEST(completed, "completed");
+        QCOMPARE(ranToEnd, completed);
+        QTEST(script.texts(), "shown");
+        for (const ShownDialog& d : script.shown()) {
+            QCOMPARE(d.type, TMsgDlgType::Error);
+            QCOMPARE(d.caption, QStringLiteral("forms_tst_application"));
+            QCOMPARE(d.buttons, std::vector<TMsgDlgBtn>{TMsgDlgBtn::OK});
+        }
+    }
+
+    void handleExceptionNeedsNoApplicationObject()
+    {
+        QVERIFY(!Application::instance());
+        DialogScript script;
+        Application::handleException(std::make_exception_ptr(EConvertError(QStringLiteral("'x' is not a valid floating point value"))));
+        QCOMPARE(script.texts(), QStringList{"'x' is not a valid floating point value."});
+    }
+
+    void firstFormIsMainAndFormsGoNewestFirst()
+    {
+        QStringList log;
+        {
+            int argc = 0;
+            Application app(argc, nullptr);
+            QCOMPARE(Application::instance(), &app);
+            auto* first = app.createForm<Logged>(log, QStringLiteral("FFormula02"));
+            app.createForm<Logged>(log, QStringLiteral("FRel_Formulas2"));
+            app.createForm<Logged>(log, QStringLiteral("FProdutosQuindelmar"));
+            QCOMPARE(app.mainForm(), first);
+            QVERIFY(log.isEmpty());
+        }
+        QVERIFY(!Application::instance());
+        QCOMPARE(log, (QStringList{"FProdutosQuindelmar", "FRel_Formulas2", "FFormula02"}));
+    }
+
+    void creationEventAfterConstruction_data()
+    {
+        QTest::addColumn<bool>("fail");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("succeeds") << false << QStringList{};
+        QTest::newRow("fails: shown, form still made") << true << QStringList{"Unable to connect."};
+    }
+    void creationEventAfterConstruction()
+    {
+        QFETCH(bool, fail);
+        int argc = 0;
+        Application app(argc, nullptr);
+        DialogScript script;
+        Created* form = app.createForm<Created>(fail);
+        QVERIFY(form);
+        QCOMPARE(form->seenInCreate, QStringLiteral("00001"));
+        QCOMPARE(form->afterFailure, !fail);
+        QTEST(script.texts(), "shown");
+        QCOMPARE(app.mainForm(), form);
+    }
+
+    // The loop runs until the main form closes, even with other windows open; a wait
+    // that handles messages (the preview's) ends when the program is ending.
+    void runEndsWhenMainFormCloses()
+    {
+        int argc = 0;
+        Application app(argc, nullptr);
+        TForm* main = app.createForm<TForm>();
+        TForm* other = app.createForm<TForm>();
+        bool waitEnded = false;
+        QTimer::singleShot(0, main, [&] {
+            QVERIFY(main->isVisible());
+            other->show();
+            QTimer::singleShot(0, main, [main] { main->close(); });
+            while (!app.terminated())
+                Application::handleMessage();
+            waitEnded = true;
+        });
+        app.run();
+        QVERIFY(waitEnded);
+        QVERIFY(app.terminated());
+        QVERIFY(!main->isVisible());
+        QVERIFY(other->isVisible());
+    }
+
+    void mainFormFreedOnClose()
+    {
+        int argc = 0;
+        Application app(argc, nullptr);
+        QPointer<TForm> main = app.createForm<TForm>();
+        main->onClose = [](TCloseAction& action) { action = TCloseAction::Free; };
+        QTimer::singleShot(0, main, [&] { main->close(); });
+        app.run();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(main.isNull());
+    }
+
+    void processMessagesHandlesPendingWork()
+    {
+        bool ran = false;
+        QMetaObject::invokeMethod(qApp, [&] { ran = true; }, Qt::QueuedConnection);
+        Application::processMessages();
+        QVERIFY(ran);
+    }
+};
+
+QTEST_MAIN(TestApplication)
+#include "tst_application.moc"

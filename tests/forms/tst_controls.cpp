@@ -1,0 +1,435 @@
+#include "platform/forms/Controls.h"
+#include "platform/forms/Menus.h"
+#include "platform/text/Exceptions.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPointer>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolTip>
+#include <QtTest>
+
+using namespace plat;
+
+namespace {
+
+// Counts the key presses (modifier keys aside) that reach a widget's own event handling.
+class KeySpy : public QObject {
+public:
+    explicit KeySpy(QWidget* w) : QObject(w) { w->installEventFilter(this); }
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt)
+                ++presses;
+        }
+        return false;
+    }
+};
+
+// A form like the main window: an edit box in a group box on a top panel, a second panel
+// with its own F2 menu, and an item view (with its own menu) filling the rest.
+struct Window {
+    TForm form;
+    TPanel* top;
+    TGroupBox* box;
+    TEdit* edit;
+    TLabel* label;
+    TPanel* side;
+    TEdit* sideEdit;
+    QTableWidget* table;
+    TPopupMenu* formMenu;
+    TPopupMenu* sideMenu;
+    TPopupMenu* tableMenu;
+    int formF2 = 0, sideF2 = 0, tableCtrlF = 0;
+
+    Window()
+    {
+        form.setClientSize(400, 300);
+        top = new TPanel(&form);
+        top->resize(400, 50);
+        setAlign(top, TAlign::Top);
+        box = new TGroupBox(QStringLiteral("Localização"), top);
+        box->setGeometry(5, 1, 95, 45);
+        edit = new TEdit(box);
+        edit->setGeometry(8, 16, 79, 23);
+        label = new TLabel(QStringLiteral("Descrição"), top);
+        label->move(120, 6);
+        side = new TPanel(top);
+        side->setGeometry(200, 1, 150, 45);
+        sideEdit = new TEdit(side);
+        sideEdit->setGeometry(4, 4, 100, 23);
+        table = new QTableWidget(3, 2, &form);
+        setAlign(table, TAlign::Client);
+        table->setEditTriggers(QAbstractItemView::EditKeyPressed);
+        for (int r = 0; r < table->rowCount(); ++r)
+            for (int c = 0; c < table->columnCount(); ++c)
+                table->setItem(r, c, new QTableWidgetItem);
+
+        formMenu = new TPopupMenu(&form);
+        formMenu->addItem(QStringLiteral("Produtos"), QKeySequence(Qt::Key_F2))->onClick = [this] { ++formF2; };
+        setPopupMenu(&form, formMenu);
+        sideMenu = new TPopupMenu(side);
+        sideMenu->addItem(QStringLiteral("Outro"), QKeySequence(Qt::Key_F2))->onClick = [this] { ++sideF2; };
+        setPopupMenu(side, sideMenu);
+        tableMenu = new TPopupMenu(table);
+        tableMenu->addItem(QStringLiteral("Foto do produto"), QKeySequence(Qt::CTRL | Qt::Key_F))->onClick =
+            [this] { ++tableCtrlF; };
+        tableMenu->addItem(QStringLiteral("Produtos Similares"), QKeySequence(Qt::CTRL | Qt::Key_S));
+        setPopupMenu(table, tableMenu);
+    }
+
+    bool showActive()
+    {
+        form.show();
+        return QTest::qWaitForWindowActive(&form);
+    }
+};
+
+enum Focus { InEdit, InSideEdit, InTable, InCellEditor };
+
+} // namespace
+
+class TestControls : public QObject {
+    Q_OBJECT
+
+private slots:
+    void shortCutRouting_data()
+    {
+        QTest::addColumn<int>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("formF2");
+        QTest::addColumn<int>("sideF2");
+        QTest::addColumn<int>("tableCtrlF");
+        QTest::addColumn<bool>("reachesControl");
+        const int none = Qt::NoModifier, ctrl = Qt::ControlModifier;
+        QTest::newRow("F2 in edit box") << int(InEdit) << int(Qt::Key_F2) << none << 1 << 0 << 0 << false;
+        QTest::newRow("F2 in grid") << int(InTable) << int(Qt::Key_F2) << none << 1 << 0 << 0 << false;
+        QTest::newRow("F2 in cell editor") << int(InCellEditor) << int(Qt::Key_F2) << none << 1 << 0 << 0 << false;
+        QTest::newRow("F2 nearer menu first") << int(InSideEdit) << int(Qt::Key_F2) << none << 0 << 1 << 0 << false;
+        QTest::newRow("Ctrl+F in grid") << int(InTable) << int(Qt::Key_F) << ctrl << 0 << 0 << 1 << false;
+        QTest::newRow("Ctrl+F in cell editor") << int(InCellEditor) << int(Qt::Key_F) << ctrl << 0 << 0 << 1 << false;
+        QTest::newRow("Ctrl+S does nothing, consumed") << int(InTable) << int(Qt::Key_S) << ctrl << 0 << 0 << 0 << false;
+        QTest::newRow("Ctrl+F outside the grid") << int(InEdit) << int(Qt::Key_F) << ctrl << 0 << 0 << 0 << true;
+        QTest::newRow("plain key") << int(InEdit) << int(Qt::Key_X) << none << 0 << 0 << 0 << true;
+    }
+    void shortCutRouting()
+    {
+        QFETCH(int, focus);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Window w;
+        QVERIFY(w.showActive());
+        QWidget* target = nullptr;
+        switch (focus) {
+        case InEdit: target = w.edit; break;
+        case InSideEdit: target = w.sideEdit; break;
+        case InTable: target = w.table; break;
+        case InCellEditor:
+            w.table->setCurrentCell(0, 0);
+            w.table->editItem(w.table->item(0, 0));
+            target = QApplication::focusWidget();
+            QVERIFY(qobject_cast<QLineEdit*>(target));
+            QVERIFY(w.table->viewport()->isAncestorOf(target));
+            break;
+        }
+        target->setFocus();
+        QVERIFY(target->hasFocus());
+        KeySpy spy(target);
+
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+        QTEST(w.formF2, "formF2");
+        QTEST(w.sideF2, "sideF2");
+        QTEST(w.tableCtrlF, "tableCtrlF");
+        QFETCH(bool, reachesControl);
+        QCOMPARE(spy.presses > 0, reachesControl);
+        if (focus == InTable) { // F2 did not open the cell editor
+            QCOMPARE(QApplication::focusWidget(), w.table);
+            QVERIFY(w.table->viewport()->findChildren<QLineEdit*>().isEmpty());
+        }
+    }
+
+    void itemThatAbortsStillConsumesTheKey()
+    {
+        Window w;
+        w.formMenu->items().front()->onClick = [] { throw EAbort(); };
+        QVERIFY(w.showActive());
+        w.edit->setFocus();
+        KeySpy spy(w.edit);
+        QTest::keyClick(w.edit, Qt::Key_F2);
+        QCOMPARE(spy.presses, 0);
+    }
+
+    void keyPreview()
+    {
+        Window w;
+        QStringList seen;
+        w.form.setKeyPreview(true);
+        w.form.onKeyDown = [&](int& key, Qt::KeyboardModifiers) {
+            seen << QKeySequence(key).toString();
+            if (key == Qt::Key_A)
+                key = 0;
+        };
+        QVERIFY(w.showActive());
+        w.edit->setFocus();
+        QTest::keyClick(w.edit, Qt::Key_A);
+        QTest::keyClick(w.edit, Qt::Key_B);
+        QTest::keyClick(w.edit, Qt::Key_F5); // unhandled by the box: travels to the form
+        QCOMPARE(w.edit->text(), QStringLiteral("b"));
+        QCOMPARE(seen, (QStringList{"A", "B", "F5"}));
+    }
+
+    void rightClick_data()
+    {
+        QTest::addColumn<int>("where");
+        QTest::addColumn<bool>("formMenu");
+        QTest::addColumn<bool>("tableMenu");
+        QTest::newRow("label") << 0 << true << false;
+        QTest::newRow("group box") << 1 << true << false;
+        QTest::newRow("edit box") << 2 << false << false;
+        QTest::newRow("grid") << 3 << false << true;
+        QTest::newRow("cell editor") << 4 << false << false;
+    }
+    void rightClick()
+    {
+        QFETCH(int, where);
+        Window w;
+        QVERIFY(w.showActive());
+        QWidget* target = nullptr;
+        switch (where) {
+        case 0: target = w.label; break;
+        case 1: target = w.box; break;
+        case 2: target = w.edit; break;
+        case 3: target = w.table->viewport(); break;
+        case 4:
+            w.table->editItem(w.table->item(0, 0));
+            target = QApplication::focusWidget();
+            break;
+        }
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), target->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(target, &event);
+        QTEST(w.formMenu->menu()->isVisible(), "formMenu");
+        QTEST(w.tableMenu->menu()->isVisible(), "tableMenu");
+        w.formMenu->menu()->hide();
+        w.tableMenu->menu()->hide();
+        QApplication::processEvents();
+    }
+
+    void speedButton()
+    {
+        TForm form;
+        auto* button = new TSpeedButton(&form);
+        button->setGeometry(207, 16, 22, 23);
+        QPixmap glyph(16, 16);
+        glyph.fill(Qt::red);
+        button->setGlyph(glyph);
+        button->setToolTip(QStringLiteral("Filtrar CAR por vencimento"));
+        int clicks = 0;
+        button->onClick = [&] { ++clicks; };
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        QVERIFY(button->autoRaise());
+        QVERIFY(button->text().isEmpty());
+        QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+        const QImage normal = button->icon().pixmap(16, QIcon::Normal).toImage();
+        const QImage disabled = button->icon().pixmap(16, QIcon::Disabled).toImage();
+        QCOMPARE(normal.size(), QSize(16, 16));
+        QVERIFY(normal != disabled);
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicks, 1);
+        button->setEnabled(false);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicks, 1);
+
+        // The hint shows although the button is disabled.
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(button, &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QStringLiteral("Filtrar CAR por vencimento"));
+        QToolTip::hideText();
+    }
+
+    void label_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("totals") << "Times New Roman" << 20 << int(Qt::AlignRight | Qt::AlignTop);
+        QTest::newRow("caption") << "Times New Roman" << 13 << int(Qt::AlignLeft | Qt::AlignTop);
+        QTest::newRow("form font") << "MS Sans Serif" << 13 << int(Qt::AlignLeft | Qt::AlignTop);
+    }
+    void label()
+    {
+        QFETCH(QString, family);
+        QFETCH(int, pixels);
+        QFETCH(int, alignment);
+        TForm form;
+        auto* l = new TLabel(QStringLiteral(" "), &form);
+        l->setAutoSize(false);
+        l->setGeometry(2, 15, 100, 22);
+        l->setFont(pixelFont(family, pixels));
+        l->setAlignment(Qt::Alignment(alignment));
+        l->setWordWrap(true);
+        setFontColor(l, Qt::blue);
+        l->setToolTip(QStringLiteral("Total da venda/devolução"));
+        l->setCaption(QStringLiteral("1.234,50"));
+
+        QCOMPARE(l->geometry(), QRect(2, 15, 100, 22));
+        QCOMPARE(l->font().family(), family);
+        QCOMPARE(QFontInfo(l->font()).pixelSize(), pixels);
+        QCOMPARE(int(l->alignment()), alignment);
+        QVERIFY(l->wordWrap());
+        QCOMPARE(l->palette().color(QPalette::WindowText), QColor(Qt::blue));
+        QCOMPARE(l->text(), QStringLiteral("1.234,50"));
+    }
+
+    void labelSizedToItsText()
+    {
+        TForm form;
+        auto* l = new TLabel(QStringLiteral("Cod. barras"), &form);
+        l->move(312, 0);
+        const QSize small = l->size();
+        QCOMPARE(small, l->sizeHint());
+        l->setCaption(QStringLiteral("Fornecedor / Fabricante"));
+        QVERIFY(l->width() > small.width());
+        QCOMPARE(l->pos(), QPoint(312, 0));
+    }
+
+    void editChangeEvent()
+    {
+        TForm form;
+        auto* e = new TEdit(&form);
+        QStringList texts;
+        e->onChange = [&] { texts << e->text(); };
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        e->setFocus();
+        QTest::keyClicks(e, QStringLiteral("0a"));
+        e->setText(QStringLiteral("00001"));
+        e->clear();
+        QApplication::clipboard()->setText(QStringLiteral("12"));
+        e->paste();
+        QCOMPARE(texts, (QStringList{"0", "0a", "00001", "", "12"}));
+
+        e->setReadOnly(true);
+        QTest::keyClicks(e, QStringLiteral("x"));
+        QCOMPARE(e->text(), QStringLiteral("12"));
+        e->setTabStop(false);
+        QCOMPARE(e->focusPolicy(), Qt::ClickFocus);
+    }
+
+    void editChangeErrorIsContained()
+    {
+        TForm form;
+        auto* e = new TEdit(&form);
+        e->onChange = [] { throw EAbort(); };
+        e->setText(QStringLiteral("x")); // must not throw out of Qt's signal
+        QCOMPARE(e->text(), QStringLiteral("x"));
+    }
+
+    void formLayout()
+    {
+        TForm form;
+        form.setCaption(QStringLiteral("Quindelmar      v 3.23"));
+        form.setClientSize(798, 451);
+        auto* top = new TPanel(&form);
+        top->resize(10, 50);
+        setAlign(top, TAlign::Top);
+        auto* rest = new TPanel(&form);
+        setAlign(rest, TAlign::Client);
+        auto* grid = new QTableWidget(rest);
+        setAlign(grid, TAlign::Client);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        QCOMPARE(form.windowTitle(), QStringLiteral("Quindelmar      v 3.23"));
+        QCOMPARE(form.size(), QSize(798, 451));
+        QCOMPARE(form.font().pixelSize(), 13);
+        QCOMPARE(form.font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(form.palette().color(QPalette::Window), form.palette().color(QPalette::Button));
+        const QPoint screenCentre = form.screen()->availableGeometry().center();
+        QVERIFY((form.frameGeometry().center() - screenCentre).manhattanLength() <= 2);
+        QCOMPARE(top->geometry(), QRect(0, 0, 798, 50));
+        QCOMPARE(rest->geometry(), QRect(0, 50, 798, 401));
+        QCOMPARE(grid->geometry(), rest->contentsRect());
+        QVERIFY(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+        form.setMinimizeMaximize(false);
+        QVERIFY(!(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
+        form.show();
+
+        form.resize(900, 500);
+        QCOMPARE(top->geometry(), QRect(0, 0, 900, 50));
+        QCOMPARE(rest->geometry(), QRect(0, 50, 900, 450));
+        QCOMPARE(grid->geometry(), rest->contentsRect());
+    }
+
+    void closeActions_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("hide") << int(TCloseAction::Hide) << false << true;
+        QTest::newRow("free") << int(TCloseAction::Free) << false << false;
+        QTest::newRow("handler aborts") << -1 << true << true;
+    }
+    void closeActions()
+    {
+        QFETCH(int, action);
+        QPointer<TForm> form = new TForm;
+        int shows = 0;
+        form->onShow = [&] { ++shows; };
+        form->onClose = [action](TCloseAction& a) {
+            if (action < 0)
+                throw EAbort();
+            a = TCloseAction(action);
+        };
+        form->show();
+        QCOMPARE(shows, 1);
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTEST(!form.isNull(), "exists");
+        if (form) {
+            QTEST(form->isVisible(), "visible");
+            form->hide();
+            form->show();
+            QCOMPARE(shows, 2);
+            delete form;
+        }
+    }
+
+    void showModalReturnsCancelOnClose()
+    {
+        TForm main;
+        main.show();
+        TForm finder;
+        bool modalWhileShown = false;
+        finder.onShow = [&] {
+            QTimer::singleShot(0, &finder, [&] {
+                modalWhileShown = finder.isModal() && QApplication::activeModalWidget() == &finder;
+                finder.close();
+            });
+        };
+        QCOMPARE(finder.showModal(), TModalResult::Cancel);
+        QVERIFY(modalWhileShown);
+        QVERIFY(!finder.isVisible());
+        QVERIFY(!finder.isModal());
+    }
+};
+
+QTEST_MAIN(TestControls)
+#include "tst_controls.moc"
