@@ -184,8 +184,6 @@ void TFFormula02::createDataSets() {
 void TFFormula02::FormCreate() {
     const schema::ConnectionSetup setup =
         schema::connectionSetupFromSettings(QDir::current().filePath(QStringLiteral("Brivanta.ini")));
-    Database1.close();
-    Database1.params().clear();
     schema::applyConnectionSetup(Database1, setup);
     Database1.open();
     TTransformacao.open();

@@ -62,18 +62,19 @@ QString SqlDialect::lastIdQuery() const {
 bool SqlDialect::isKeyViolation(const QSqlError& error) const {
     const QString code = error.nativeErrorCode();
     const QString text = error.databaseText() + QLatin1Char(' ') + error.driverText();
+    const auto says = [&text](const char* words) { return text.contains(QLatin1String(words), Qt::CaseInsensitive); };
+    // Only duplicate keys count: other constraint failures share the generic codes.
     switch (m_dbms) {
     case SqlDbms::SQLite:
-        return code == QLatin1String("19") || code == QLatin1String("1555") || code == QLatin1String("2067") ||
-               text.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive) ||
-               text.contains(QLatin1String("not unique"), Qt::CaseInsensitive);
+        return code == QLatin1String("1555") || code == QLatin1String("2067") || says("UNIQUE constraint failed") ||
+               says("not unique");
     case SqlDbms::Firebird:
         return code == QLatin1String("-803") || code == QLatin1String("335544665") ||
-               code == QLatin1String("335544349") ||
-               text.contains(QLatin1String("violation of PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive);
+               code == QLatin1String("335544349") || says("violation of PRIMARY or UNIQUE KEY");
     case SqlDbms::MSSqlServer:
         return code.contains(QLatin1String("2627")) || code.contains(QLatin1String("2601")) ||
-               code.contains(QLatin1String("23000"));
+               says("Violation of PRIMARY KEY") || says("Violation of UNIQUE KEY") || says("duplicate key") ||
+               says("UNIQUE constraint failed");
     }
     return false;
 }

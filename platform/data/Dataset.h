@@ -371,6 +371,7 @@ private:
     QStringList primaryKey() const;
     // " WHERE key = ? ..." for the row of `values`, its key values added to `binds`.
     QString keyCondition(const std::vector<QVariant>& values, QVariantList& binds) const;
+    void checkKeyPresent(const std::vector<QVariant>& values, const std::vector<QVariant>* oldValues = nullptr) const;
     void run(QSqlQuery& query, const QString& sql, const QVariantList& binds) const;
     void masterChanged();
     QString m_tableName;

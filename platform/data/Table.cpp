@@ -109,13 +109,13 @@ void TTable::fetchRows() {
     RowStore& store = newStore();
 
     const QSqlRecord columns = connection.record(m_tableName);
-    if (!columns.isEmpty()) {
-        for (TField* field : dataFields()) {
-            const int column = sqlaccess::columnIndex(columns, field->fieldName());
-            if (column < 0)
-                throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(field->fieldName()));
-            sqlaccess::checkType(*field, columns.field(column));
-        }
+    if (columns.isEmpty())
+        throw EDatabaseError(QStringLiteral("Table '%1' not found").arg(m_tableName));
+    for (TField* field : dataFields()) {
+        const int column = sqlaccess::columnIndex(columns, field->fieldName());
+        if (column < 0)
+            throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(field->fieldName()));
+        sqlaccess::checkType(*field, columns.field(column));
     }
 
     QStringList conditions;
@@ -287,8 +287,21 @@ void TTable::run(QSqlQuery& query, const QString& sql, const QVariantList& binds
     sqlaccess::exec(query, dialect);
 }
 
+void TTable::checkKeyPresent(const std::vector<QVariant>& values, const std::vector<QVariant>* oldValues) const {
+    // Checked here: the Firebird driver would write a null key as ''.
+    for (const QString& name : primaryKey()) {
+        const TField& f = fieldByName(name);
+        const QVariant& v = values[size_t(f.m_slot)];
+        if (oldValues && (*oldValues)[size_t(f.m_slot)] == v)
+            continue; // an unchanged key is the row's own
+        if (f.dataType() != TFieldType::AutoInc && (!v.isValid() || v.isNull()))
+            throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(f.fieldName()));
+    }
+}
+
 std::vector<QVariant> TTable::storeInserted(const std::vector<QVariant>& values,
                                             const std::vector<bool>& assigned) {
+    checkKeyPresent(values);
     TDatabase& db = database();
     const SqlDialect& dialect = db.dialect();
     QSqlDatabase connection = db.connection();
@@ -360,6 +373,7 @@ std::vector<QVariant> TTable::storeInserted(const std::vector<QVariant>& values,
 }
 
 void TTable::storeUpdated(const std::vector<QVariant>& oldValues, const std::vector<QVariant>& newValues) {
+    checkKeyPresent(newValues, &oldValues);
     const SqlDbms dbms = database().dialect().dbms();
     QStringList sets;
     QVariantList binds;

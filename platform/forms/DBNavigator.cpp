@@ -212,7 +212,7 @@ void TDBNavigator::updateButtons() {
     enable(TNavigateBtn::Next, active && !ds->eof());
     enable(TNavigateBtn::Last, active && !ds->eof());
     enable(TNavigateBtn::Insert, canModify);
-    enable(TNavigateBtn::Delete, canModify && rows && !editing);
+    enable(TNavigateBtn::Delete, canModify && (rows || editing));
     enable(TNavigateBtn::Edit, canModify && rows && !editing);
     enable(TNavigateBtn::Post, editing);
     enable(TNavigateBtn::Cancel, editing);

@@ -4,6 +4,7 @@
 #include "platform/text/Exceptions.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -192,7 +193,33 @@ private slots:
             QVERIFY(!e.message().isEmpty());
         }
         QCOMPARE(w.headers.state(), TDataSetState::Insert);
+        // A missing key is refused before the database sees it (and is no duplicate).
+        w.headers.fieldByName("Transformacao").clear();
+        try {
+            w.headers.post();
+            QFAIL("a row without its key was stored");
+        } catch (const EDatabaseError& e) {
+            QVERIFY2(!e.isKeyViolation(), qPrintable(e.message()));
+            QCOMPARE(e.message(), QStringLiteral("Field 'Transformacao' must have a value"));
+        }
         QCOMPARE(countRows(*m_db, "SELECT COUNT(*) FROM Transformacao2"), 3);
+    }
+
+    void keyViolationIsOnlyADuplicate() {
+        m_db->exec(QStringLiteral("CREATE TABLE TChecada (K INTEGER NOT NULL PRIMARY KEY, A INTEGER CHECK (A > 0))"));
+        m_db->exec(QStringLiteral("INSERT INTO TChecada (K, A) VALUES (1, 1)"));
+        const SqlDialect dialect(m_db->dbms());
+        const auto failure = [&](const char* sql) {
+            QSqlQuery q(m_db->raw());
+            return q.exec(QString::fromLatin1(sql)) ? QSqlError() : q.lastError();
+        };
+        const QSqlError duplicate = failure("INSERT INTO TChecada (K, A) VALUES (1, 2)");
+        QVERIFY(duplicate.isValid());
+        QVERIFY2(dialect.isKeyViolation(duplicate), qPrintable(duplicate.text()));
+        const QSqlError check = failure("INSERT INTO TChecada (K, A) VALUES (2, -1)");
+        QVERIFY(check.isValid());
+        QVERIFY2(!dialect.isKeyViolation(check), qPrintable(check.text()));
+        m_db->exec(QStringLiteral("DROP TABLE TChecada"));
     }
 
     void detailHoldsItsMastersRowsAndFollowsIt() {
@@ -385,6 +412,20 @@ private slots:
         noTable.setTableName(QStringLiteral("NaoExiste"));
         noTable.addField(QStringLiteral("A"), TFieldType::String, 1);
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, noTable.open());
+        // A detail of an empty master reads no rows, yet its table must exist.
+        TTable emptyMaster(QStringLiteral("TVazio"));
+        emptyMaster.setTableName(QStringLiteral("SemPromocao"));
+        emptyMaster.addField(QStringLiteral("Produto"), TFieldType::String, 15);
+        emptyMaster.open();
+        TDataSource masterSource(&emptyMaster);
+        noTable.setMasterSource(&masterSource, QStringLiteral("Produto"));
+        try {
+            noTable.open();
+            QFAIL("opened");
+        } catch (const EDatabaseError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Table 'NaoExiste' not found"));
+        }
+        emptyMaster.close();
         m_db->exec(QStringLiteral("DROP TABLE SemPromocao"));
     }
 

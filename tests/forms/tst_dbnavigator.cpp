@@ -61,8 +61,8 @@ private slots:
         QTest::newRow("on the first row") << 3 << "open" << "001111100";
         QTest::newRow("in the middle") << 3 << "next" << "111111100";
         QTest::newRow("on the last row") << 3 << "last" << "110011100";
-        QTest::newRow("editing") << 3 << "edit" << "001110011";
-        QTest::newRow("inserting") << 3 << "insert" << "111110011";
+        QTest::newRow("editing") << 3 << "edit" << "001111011";
+        QTest::newRow("inserting") << 3 << "insert" << "111111011";
         QTest::newRow("empty") << 0 << "open" << "000010000";
     }
     void enabledStatesFollowTheDataset() {

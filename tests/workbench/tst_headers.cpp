@@ -2,6 +2,7 @@
 #include "WorkbenchFixture.h"
 
 #include "platform/forms/DBControls.h"
+#include "platform/forms/DBNavigator.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/NumberFormat.h"
 
@@ -144,15 +145,30 @@ private slots:
         QVERIFY(ConfirmarExclusao);
     }
 
-    void insertionInsideDeletion() {
-        // A header left in insert mode by a failed numbering is only abandoned.
-        WorkbenchFixture f(kind(), {headerSql("00001"), headerSql("ABCDE")});
+    // The navigator's delete button while the header is being inserted or edited.
+    void deleteButtonWhileEditing() {
+        WorkbenchFixture f(kind(), {headerSql("00001"), headerSql("ABCDE"), lineSql("ABCDE", "000010", -1)});
         TFFormula02& w = f.w();
+        w.show();
+        QWidget* deleteButton = w.DBNavigator9->button(TNavigateBtn::Delete);
+        // A header left in insert mode by a failed numbering is only abandoned.
         QVERIFY_THROWS_EXCEPTION(EConvertError, w.TTransformacao.insert());
-        w.TTransformacao.deleteRecord();
+        QVERIFY(deleteButton->isEnabled());
+        QTest::mouseClick(deleteButton, Qt::LeftButton);
         QVERIFY(f.dialogs.shown().empty());
         QCOMPARE(w.TTransformacao.state(), TDataSetState::Browse);
         QCOMPARE(f.count("SELECT COUNT(*) FROM Transformacao2"), 2);
+        // A header with a pending description goes after the question, with its lines.
+        w.TTransformacao.last();
+        w.TTransformacao.edit();
+        w.TTransformacao.fieldByName("Projeto").setAsString("Rascunho");
+        QVERIFY(deleteButton->isEnabled());
+        f.dialogs.answer(TModalResult::Yes);
+        QTest::mouseClick(deleteButton, Qt::LeftButton);
+        QCOMPARE(f.dialogs.texts(), QStringList{"Deseja excluir ?"});
+        QCOMPARE(f.count("SELECT COUNT(*) FROM Transformacao2"), 1);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM FormulacaoConfig2"), 0);
+        QCOMPARE(w.TTransformacao.state(), TDataSetState::Browse);
     }
 
     void changedDescriptionIsStoredByTheSearchBox() {

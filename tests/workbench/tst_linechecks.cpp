@@ -13,6 +13,7 @@ QStringList fixture() {
     return {productSql("000010", "Linha", 10.0),
             productSql("000020", "Agulha bloqueada", 4.0, "F"),
             productSql("000021", "Agulha minúscula", 4.0, "f"),
+            productSql("000022", "Agulha sem tabela", 4.0, ""),
             productSql("000030", "Botão inativo", 1.0, "T", "T"),
             headerSql("00001")};
 }
@@ -52,6 +53,12 @@ private slots:
         else
             QCOMPARE(f.count("SELECT COUNT(*) FROM FormulacaoConfig2 WHERE Quantidade IS NULL"), 1);
         QVERIFY(f.dialogs.shown().empty());
+        // Storing the stored line again without touching its quantity keeps the sign.
+        w.TFormulacao1.edit();
+        w.TFormulacao1Unidade->setAsString("2");
+        w.TFormulacao1.post();
+        if (stored.isValid())
+            QCOMPARE(f.column("SELECT Quantidade FROM FormulacaoConfig2")[0].toDouble(), stored.toDouble());
     }
 
     void unknownProductIsRefusedOnce_data() {
@@ -91,6 +98,7 @@ private slots:
         QCOMPARE(w.TFormulacao1Produto->asString(), QStringLiteral("000020"));
         f.dialogs.clear();
         w.TFormulacao1Produto->setAsString("000021"); // "f" passes
+        w.TFormulacao1Produto->setAsString("000022"); // so does an empty one
         w.TFormulacao1Produto->setAsString("999999"); // not in the catalogue: no flag
         QVERIFY(f.dialogs.shown().empty());
         w.TFormulacao1.cancel();

@@ -98,6 +98,20 @@ private slots:
         QCOMPARE(f.count("SELECT COUNT(*) FROM FormulacaoConfig2"), 3);
     }
 
+    void enterStoresAChangedMiddleLineFirst() {
+        Window f(catalogue() << lineSql("00001", "000010", -1) << lineSql("00001", "000010", -2)
+                             << lineSql("00001", "000010", -3));
+        f.w().TFormulacao1.next();
+        f.grid()->setSelectedIndex(3);
+        type(f.grid(), "7");
+        enter(f.grid());
+        QCOMPARE(f.count("SELECT COUNT(*) FROM FormulacaoConfig2 WHERE Quantidade = -7"), 1);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM FormulacaoConfig2"), 3);
+        QCOMPARE(f.w().TFormulacao1.recNo(), 3);
+        QCOMPARE(f.w().TFormulacao1.state(), TDataSetState::Insert);
+        QCOMPARE(f.w().ETotal->caption(), QStringLiteral("11,000000"));
+    }
+
     void costColumnStaysAndRefusesTyping() {
         Window f(catalogue() << lineSql("00001", "000010", -1));
         f.grid()->setSelectedIndex(4);
