@@ -17,8 +17,7 @@ enum class TMsgDlgBtn { Yes, No, OK, Cancel, Abort, Retry, Ignore, All, Help };
 enum class TModalResult { None, OK, Cancel, Abort, Retry, Ignore, Yes, No, All, Closed };
 
 // The application title: the executable's file name without its folder and without
-// everything from its first point, the first character in upper case, every other in lower
-// case.
+// everything from its first point, the first character as it is, every other in lower case.
 QString applicationTitle();
 // The same rule for a given executable path ("C:\\Prog\\QUINDELMAR.EXE" -> "Quindelmar").
 QString titleFromExecutable(const QString& filePath);
