@@ -16,25 +16,28 @@ using namespace plat;
 
 namespace {
 
-const QStringList kFields = {"Produto", "Descricao", "Grosso", "Preco_Tabela", "Liquido", "Bruto", "Codigo",
-                             "Tabela",  "UCompra",   "Grupo",  "ICMS",         "ICMS2",   "CF",    "IPI",
-                             "ST",      "Garantia",  "Unidade", "Inativo",     "Promocao", "Custo"};
+const QStringList kFields = {"Produto", "Descricao", "Grosso",  "Preco_Tabela", "Liquido",  "Bruto", "Codigo",
+                             "Tabela",  "UCompra",   "Grupo",   "ICMS",         "ICMS2",    "CF",    "IPI",
+                             "ST",      "Garantia",  "Unidade", "Inativo",      "Promocao", "Custo"};
 
 void declareCatalogue(TTable& t) {
     t.setTableName("Cad_Produtos");
     t.setFilter("Inativo = 'F'");
     t.setIndexFieldNames("Descricao");
-    const TFieldType types[] = {TFieldType::String,  TFieldType::String,   TFieldType::Currency, TFieldType::Currency,
-                                TFieldType::Float,   TFieldType::Float,    TFieldType::String,   TFieldType::String,
-                                TFieldType::DateTime, TFieldType::String,  TFieldType::Float,    TFieldType::Float,
-                                TFieldType::String,  TFieldType::Float,    TFieldType::String,   TFieldType::Integer,
-                                TFieldType::String,  TFieldType::String,   TFieldType::String,   TFieldType::Currency};
+    const TFieldType types[] = {
+        TFieldType::String,   TFieldType::String, TFieldType::Currency, TFieldType::Currency,
+        TFieldType::Float,    TFieldType::Float,  TFieldType::String,   TFieldType::String,
+        TFieldType::DateTime, TFieldType::String, TFieldType::Float,    TFieldType::Float,
+        TFieldType::String,   TFieldType::Float,  TFieldType::String,   TFieldType::Integer,
+        TFieldType::String,   TFieldType::String, TFieldType::String,   TFieldType::Currency};
     const int sizes[] = {15, 50, 0, 0, 0, 0, 15, 1, 0, 4, 0, 0, 8, 0, 3, 0, 10, 1, 1, 0};
     for (int i = 0; i < kFields.size(); ++i)
         t.addField(kFields[i], types[i], sizes[i]);
 }
 
-size_t allocated() { return mallinfo2().uordblks; }
+size_t allocated() {
+    return mallinfo2().uordblks;
+}
 
 } // namespace
 
@@ -59,7 +62,8 @@ int main(int argc, char** argv) {
     database.params() << "PATH=" + dir.path();
     database.open();
 
-    const QString sql = "SELECT " + kFields.join(", ") + " FROM Cad_Produtos WHERE (Inativo = 'F') ORDER BY Descricao";
+    const QString sql =
+        "SELECT " + kFields.join(", ") + " FROM Cad_Produtos WHERE (Inativo = 'F') ORDER BY Descricao";
     double rawBest = 1e18;
     size_t textBytes = 0;
     int rows = 0;
@@ -119,7 +123,8 @@ int main(int argc, char** argv) {
                     ++found;
                 }
             }
-            std::printf("lookups: 1000 codes (%d found) in %.2f ms, index included\n", found, l.nsecsElapsed() / 1e6);
+            std::printf("lookups: 1000 codes (%d found) in %.2f ms, index included\n", found,
+                        l.nsecsElapsed() / 1e6);
             (void)sum;
         }
     }

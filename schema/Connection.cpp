@@ -5,12 +5,12 @@
 
 namespace schema {
 
-ConnectionSetup connectionSetupFromSettings(const QString& iniFileName)
-{
+ConnectionSetup connectionSetupFromSettings(const QString& iniFileName) {
     const plat::TIniFile ini(iniFileName);
-    const QString tipo = ini.readString(QStringLiteral("BDados"), QStringLiteral("Tipo"), QStringLiteral("Standard"));
-    const QString caminho =
-        ini.readString(QStringLiteral("BDados"), QStringLiteral("Caminho"), QStringLiteral("C:\\Sistemas\\Dados"));
+    const QString tipo =
+        ini.readString(QStringLiteral("BDados"), QStringLiteral("Tipo"), QStringLiteral("Standard"));
+    const QString caminho = ini.readString(QStringLiteral("BDados"), QStringLiteral("Caminho"),
+                                           QStringLiteral("C:\\Sistemas\\Dados"));
 
     ConnectionSetup setup;
     if (tipo == u"Standard") {
@@ -31,8 +31,7 @@ ConnectionSetup connectionSetupFromSettings(const QString& iniFileName)
     return setup;
 }
 
-void applyConnectionSetup(plat::TDatabase& db, const ConnectionSetup& setup)
-{
+void applyConnectionSetup(plat::TDatabase& db, const ConnectionSetup& setup) {
     db.close();
     db.params().clear();
     if (setup.driverName.isEmpty())

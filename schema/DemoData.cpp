@@ -25,20 +25,17 @@ constexpr int MinimumForFormulas = 10;
 // One transaction on a plain Qt connection; rolled back unless committed.
 class Transaction {
 public:
-    explicit Transaction(QSqlDatabase& db) : m_db(db)
-    {
+    explicit Transaction(QSqlDatabase& db) : m_db(db) {
         if (!m_db.transaction())
             throw EDatabaseError(m_db.lastError().text());
     }
-    ~Transaction()
-    {
+    ~Transaction() {
         if (!m_done)
             m_db.rollback();
     }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
-    void commit()
-    {
+    void commit() {
         if (!m_db.commit())
             throw EDatabaseError(m_db.lastError().text());
         m_done = true;
@@ -52,19 +49,19 @@ private:
 // A prepared INSERT of the given columns, run once per row with bound values.
 class Inserter {
 public:
-    Inserter(QSqlDatabase& db, const QString& table, const QStringList& columns) : m_query(db), m_table(table)
-    {
+    Inserter(QSqlDatabase& db, const QString& table, const QStringList& columns)
+        : m_query(db), m_table(table) {
         QStringList marks;
         for (qsizetype i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");
         m_query.setForwardOnly(true);
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        const QString sql =
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         if (!m_query.prepare(sql))
             fail();
     }
-    void add(std::initializer_list<QVariant> values)
-    {
+    void add(std::initializer_list<QVariant> values) {
         int i = 0;
         for (const QVariant& value : values)
             m_query.bindValue(i++, value);
@@ -73,8 +70,7 @@ public:
     }
 
 private:
-    [[noreturn]] void fail() const
-    {
+    [[noreturn]] void fail() const {
         throw EDatabaseError(QStringLiteral("%1: %2").arg(m_table, m_query.lastError().text()));
     }
     QSqlQuery m_query;
@@ -91,50 +87,48 @@ struct Material {
 };
 
 const Material Materials[] = {
-    {u"Tecido", u"M", u"52085200"},      {u"Malha", u"KG", u"60063200"},
-    {u"Linha", u"CX", u"54011011"},      {u"Botão", u"UN", u"96062100"},
-    {u"Zíper", u"UN", u"96071100"},      {u"Elástico", u"M", u"58062000"},
-    {u"Etiqueta", u"UN", u"58071000"},   {u"Entretela", u"M", u"56031230"},
-    {u"Viés", u"RL", u"58063200"},       {u"Renda", u"M", u"58041000"},
-    {u"Fita", u"RL", u"58063200"},       {u"Ribana", u"KG", u"60063200"},
-    {u"Forro", u"M", u"54075200"},       {u"Ilhós", u"CT", u"83089010"},
-    {u"Cordão", u"M", u"56090000"},      {u"Velcro", u"M", u"58061000"},
-    {u"Camiseta", u"PC", u"61091000"},   {u"Camisa", u"PC", u"62052000"},
-    {u"Calça", u"PC", u"62034200"},      {u"Bermuda", u"PC", u"62034200"},
-    {u"Vestido", u"PC", u"62044200"},    {u"Jaqueta", u"PC", u"62019300"},
+    {u"Tecido", u"M", u"52085200"},    {u"Malha", u"KG", u"60063200"},    {u"Linha", u"CX", u"54011011"},
+    {u"Botão", u"UN", u"96062100"},    {u"Zíper", u"UN", u"96071100"},    {u"Elástico", u"M", u"58062000"},
+    {u"Etiqueta", u"UN", u"58071000"}, {u"Entretela", u"M", u"56031230"}, {u"Viés", u"RL", u"58063200"},
+    {u"Renda", u"M", u"58041000"},     {u"Fita", u"RL", u"58063200"},     {u"Ribana", u"KG", u"60063200"},
+    {u"Forro", u"M", u"54075200"},     {u"Ilhós", u"CT", u"83089010"},    {u"Cordão", u"M", u"56090000"},
+    {u"Velcro", u"M", u"58061000"},    {u"Camiseta", u"PC", u"61091000"}, {u"Camisa", u"PC", u"62052000"},
+    {u"Calça", u"PC", u"62034200"},    {u"Bermuda", u"PC", u"62034200"},  {u"Vestido", u"PC", u"62044200"},
+    {u"Jaqueta", u"PC", u"62019300"},
 };
-const char16_t* const Fibres[] = {u"algodão",  u"poliéster", u"viscose", u"linho",    u"jeans",
-                                  u"sarja",    u"tricoline", u"nylon",   u"elastano", u"cetim",
-                                  u"oxford",   u"moletom",   u"metal",   u"poliamida"};
-const char16_t* const Colours[] = {u"branco", u"preto",  u"azul-marinho", u"vermelho", u"verde",
-                                   u"cinza",  u"bege",   u"amarelo",      u"rosa",     u"marrom",
-                                   u"vinho",  u"caqui",  u"azul royal",   u"off-white"};
+const char16_t* const Fibres[] = {u"algodão", u"poliéster", u"viscose", u"linho",    u"jeans",
+                                  u"sarja",   u"tricoline", u"nylon",   u"elastano", u"cetim",
+                                  u"oxford",  u"moletom",   u"metal",   u"poliamida"};
+const char16_t* const Colours[] = {u"branco", u"preto", u"azul-marinho", u"vermelho", u"verde",
+                                   u"cinza",  u"bege",  u"amarelo",      u"rosa",     u"marrom",
+                                   u"vinho",  u"caqui", u"azul royal",   u"off-white"};
 const char16_t* const Sizes[] = {u"1,50 m", u"1,60 m", u"20 mm", u"12 mm", u"nº 40", u"nº 120", u"2 cm",
                                  u"P",      u"M",      u"G",     u"GG",    u"35 cm", u"500 m",  u"14 L"};
-const char16_t* const Uses[] = {u"Camisaria", u"Jeanswear", u"Malharia",  u"Alfaiataria", u"Uniformes",
+const char16_t* const Uses[] = {u"Camisaria", u"Jeanswear",  u"Malharia", u"Alfaiataria", u"Uniformes",
                                 u"Infantil",  u"Moda praia", u"Lingerie", u"Moda fitness"};
 
 const QString GroupNames[] = {
-    u"Tecidos planos"_qs, u"Malhas"_qs,   u"Aviamentos"_qs, u"Linhas e fios"_qs, u"Etiquetas e tags"_qs,
-    u"Embalagens"_qs,     u"Camisaria"_qs, u"Calças"_qs,    u"Vestidos"_qs,      u"Serviços"_qs,
+    u"Tecidos planos"_qs, u"Malhas"_qs,    u"Aviamentos"_qs, u"Linhas e fios"_qs, u"Etiquetas e tags"_qs,
+    u"Embalagens"_qs,     u"Camisaria"_qs, u"Calças"_qs,     u"Vestidos"_qs,      u"Serviços"_qs,
 };
 const QString Suppliers[] = {
-    u"Têxtil Vale do Itajaí"_qs, u"Fiação Santa Clara"_qs,     u"Aviamentos Paulista"_qs,
-    u"Malharia Serra Gaúcha"_qs, u"Botões Minas Gerais"_qs,   u"Zíperes do Brasil"_qs,
-    u"Etiquetas Nordeste"_qs,    u"Linhas Corrente"_qs,       u"Tecelagem São João"_qs,
-    u"Rendas Cearenses"_qs,      u"Embalagens Sul"_qs,        u"Elásticos Blumenau"_qs,
-    u"Jeans Goiânia"_qs,         u"Tinturaria Americana"_qs,  u"Entretelas Joinville"_qs,
-    u"Fitas e Viés Recife"_qs,   u"Metais Franca"_qs,         u"Tecidos Brás"_qs,
+    u"Têxtil Vale do Itajaí"_qs, u"Fiação Santa Clara"_qs,
+    u"Aviamentos Paulista"_qs,   u"Malharia Serra Gaúcha"_qs,
+    u"Botões Minas Gerais"_qs,   u"Zíperes do Brasil"_qs,
+    u"Etiquetas Nordeste"_qs,    u"Linhas Corrente"_qs,
+    u"Tecelagem São João"_qs,    u"Rendas Cearenses"_qs,
+    u"Embalagens Sul"_qs,        u"Elásticos Blumenau"_qs,
+    u"Jeans Goiânia"_qs,         u"Tinturaria Americana"_qs,
+    u"Entretelas Joinville"_qs,  u"Fitas e Viés Recife"_qs,
+    u"Metais Franca"_qs,         u"Tecidos Brás"_qs,
     u"Confecções Apucarana"_qs,  u"Importadora Porto Seguro"_qs,
 };
 
-QString code(int number, int width)
-{
+QString code(int number, int width) {
     return QStringLiteral("%1").arg(number, width, 10, QLatin1Char('0'));
 }
 
-QString ean13(int number)
-{
+QString ean13(int number) {
     const QString digits = QStringLiteral("789") + code(number, 9);
     int sum = 0;
     for (int i = 0; i < 12; ++i)
@@ -142,14 +136,11 @@ QString ean13(int number)
     return digits + QString::number((10 - sum % 10) % 10);
 }
 
-double cents(double value)
-{
+double cents(double value) {
     return std::round(value * 100.0) / 100.0;
 }
 
-template <typename T, size_t N>
-const T& pick(QRandomGenerator& rng, const T (&items)[N])
-{
+template <typename T, size_t N> const T& pick(QRandomGenerator& rng, const T (&items)[N]) {
     return items[rng.bounded(quint32(N))];
 }
 
@@ -157,18 +148,17 @@ class DemoWriter {
 public:
     DemoWriter(QSqlDatabase& db, SqlDbms dbms) : m_db(db), m_dbms(dbms) {}
 
-    void company()
-    {
+    void company() {
         Inserter rows(m_db, QStringLiteral("Cad_Empresa"),
-                      {"RazaoSocial", "Endereco", "Bairro", "Cidade", "UF", "CEP", "Inscricao", "CGC", "Email",
-                       "Fone"});
-        rows.add({u"Confecções Serra Azul Ltda."_qs, u"Rua dos Imigrantes, 1250"_qs, u"Distrito Industrial"_qs,
-                  u"Caxias do Sul"_qs, u"RS"_qs, u"95045-000"_qs, u"029/0123456"_qs, u"87.542.136/0001-01"_qs,
-                  u"contato@serraazul.com.br"_qs, u"(54)3222-1234"_qs});
+                      {"RazaoSocial", "Endereco", "Bairro", "Cidade", "UF", "CEP", "Inscricao", "CGC",
+                       "Email", "Fone"});
+        rows.add({u"Confecções Serra Azul Ltda."_qs, u"Rua dos Imigrantes, 1250"_qs,
+                  u"Distrito Industrial"_qs, u"Caxias do Sul"_qs, u"RS"_qs, u"95045-000"_qs,
+                  u"029/0123456"_qs, u"87.542.136/0001-01"_qs, u"contato@serraazul.com.br"_qs,
+                  u"(54)3222-1234"_qs});
     }
 
-    void groupsAndSuppliers()
-    {
+    void groupsAndSuppliers() {
         Inserter groups(m_db, QStringLiteral("Cad_Grupos"), {"Grupo", "Descricao"});
         for (int i = 0; i < int(std::size(GroupNames)); ++i)
             groups.add({code(i + 1, 4), GroupNames[i]});
@@ -177,12 +167,11 @@ public:
             suppliers.add({code(i + 1, 5), Suppliers[i]});
     }
 
-    void priceTableAndCustomer()
-    {
+    void priceTableAndCustomer() {
         Inserter prices(m_db, QStringLiteral("TabelaPrecos"),
                         {"Titulo1", "Titulo2", "Titulo3", "Titulo4", "Titulo5", "Titulo6", "Percentual1",
-                         "Percentual2", "Percentual3", "Percentual4", "Percentual5", "Percentual6", "Comissao1",
-                         "Comissao2", "Comissao3", "Comissao4", "Comissao5", "Comissao6"});
+                         "Percentual2", "Percentual3", "Percentual4", "Percentual5", "Percentual6",
+                         "Comissao1", "Comissao2", "Comissao3", "Comissao4", "Comissao5", "Comissao6"});
         prices.add({u"Atacado"_qs, u"Varejo"_qs, u"Revenda"_qs, u"Especial"_qs, u"Promoção"_qs, u"Cartão"_qs,
                     -10.0, 25.0, 5.0, -5.0, -15.0, 30.0, 2.0, 3.0, 2.5, 1.5, 1.0, 3.0});
         Inserter ecf(m_db, QStringLiteral("ECF"), {"NF"});
@@ -190,19 +179,45 @@ public:
     }
 
     // Products 1..count; remembers the costs of the first ones, used by the formulas.
-    void products(int count)
-    {
+    void products(int count) {
         const int width = std::max(6, int(QString::number(count).size()));
         Inserter rows(m_db, QStringLiteral("Cad_Produtos"),
-                      {"Produto",       "Descricao",     "Custo",         "Preco_Tabela",  "PrecoTabela01",
-                       "PrecoTabela02", "PrecoTabela03", "PrecoTabela04", "PrecoTabela05", "PrecoTabela06",
-                       "Tabela",        "Inativo",       "Servico",       "Grupo",         "Codigo",
-                       "Referencia",    "Aplicacao",     "Localizacao",   "CodigoBarras",  "Minimo",
-                       "Mensagem",      "UCompra",       "Grosso",        "Liquido",       "Bruto",
-                       "ICMS",          "ICMS2",         "IPI",           "CF",            "ST",
-                       "Garantia",      "Unidade",       "Promocao"});
+                      {"Produto",
+                       "Descricao",
+                       "Custo",
+                       "Preco_Tabela",
+                       "PrecoTabela01",
+                       "PrecoTabela02",
+                       "PrecoTabela03",
+                       "PrecoTabela04",
+                       "PrecoTabela05",
+                       "PrecoTabela06",
+                       "Tabela",
+                       "Inativo",
+                       "Servico",
+                       "Grupo",
+                       "Codigo",
+                       "Referencia",
+                       "Aplicacao",
+                       "Localizacao",
+                       "CodigoBarras",
+                       "Minimo",
+                       "Mensagem",
+                       "UCompra",
+                       "Grosso",
+                       "Liquido",
+                       "Bruto",
+                       "ICMS",
+                       "ICMS2",
+                       "IPI",
+                       "CF",
+                       "ST",
+                       "Garantia",
+                       "Unidade",
+                       "Promocao"});
         Inserter stock(m_db, QStringLiteral("Estoque"), {"Produto", "Quantidade", "Cancelado"});
-        Inserter orders(m_db, QStringLiteral("MovimentoPedidos"), {"Produto", "Quantidade", "Cancelado", "Tipo"});
+        Inserter orders(m_db, QStringLiteral("MovimentoPedidos"),
+                        {"Produto", "Quantidade", "Cancelado", "Tipo"});
         const QDateTime firstPurchase(QDate(2023, 1, 2), QTime(8, 0), Qt::UTC); // UTC: no time-zone look-ups
         const bool formulas = count >= MinimumForFormulas;
 
@@ -229,7 +244,8 @@ public:
             const bool inativo = !made && i % 97 == 0;
             const bool bloqueado = !made && i % 53 == 0;
             const int grupo = servico ? 10 : 1 + int(m_rng.bounded(9));
-            const QDateTime compra = firstPurchase.addDays(m_rng.bounded(540)).addSecs(m_rng.bounded(9 * 3600));
+            const QDateTime compra =
+                firstPurchase.addDays(m_rng.bounded(540)).addSecs(m_rng.bounded(9 * 3600));
             const double minimo = double(m_rng.bounded(30));
 
             rows.add({produto,
@@ -247,7 +263,9 @@ public:
                       servico ? u"T"_qs : u"F"_qs,
                       i % 41 == 0 ? NullText : QVariant(code(grupo, 4)),
                       i % 43 == 0 ? NullText : QVariant(code(1 + int(m_rng.bounded(20)), 5)),
-                      QStringLiteral("%1-%2").arg(QChar(u'A' + i % 26)).arg(int(m_rng.bounded(100000)), 5, 10, QLatin1Char('0')),
+                      QStringLiteral("%1-%2")
+                          .arg(QChar(u'A' + i % 26))
+                          .arg(int(m_rng.bounded(100000)), 5, 10, QLatin1Char('0')),
                       QString::fromUtf16(pick(m_rng, Uses)),
                       QStringLiteral("Depósito %1, corredor %2, prateleira %3")
                           .arg(1 + i % 3)
@@ -291,8 +309,7 @@ public:
     }
 
     // Three provisional formulas over the products 1..9; the first has its made product.
-    void formulas()
-    {
+    void formulas() {
         if (m_madeProduct.isEmpty())
             return;
         Inserter headers(m_db, QStringLiteral("Transformacao2"), {"Transformacao", "Produto", "Projeto"});
@@ -316,15 +333,14 @@ private:
         double percentual;
     };
     static constexpr Line Lines[] = {
-        {u"00001", 1, 1.2, 1, 60.0},  {u"00001", 2, 0.5, 1, 25.0}, {u"00001", 3, 6.0, 6, 15.0},
-        {u"00002", 4, 1.8, 2, 70.0},  {u"00002", 5, 0.25, 1, 10.0}, {u"00002", 6, 8.0, 8, 10.0},
-        {u"00002", 7, 1.0, 1, 10.0},  {u"00003", 8, 0.9, 1, 80.0},  {u"00003", 9, 2.0, 2, 20.0},
+        {u"00001", 1, 1.2, 1, 60.0}, {u"00001", 2, 0.5, 1, 25.0},  {u"00001", 3, 6.0, 6, 15.0},
+        {u"00002", 4, 1.8, 2, 70.0}, {u"00002", 5, 0.25, 1, 10.0}, {u"00002", 6, 8.0, 8, 10.0},
+        {u"00002", 7, 1.0, 1, 10.0}, {u"00003", 8, 0.9, 1, 80.0},  {u"00003", 9, 2.0, 2, 20.0},
     };
 
     static QString madeProjeto() { return u"Camiseta básica algodão"_qs; }
 
-    double madeCost() const
-    {
+    double madeCost() const {
         double total = 0;
         for (const Line& line : Lines)
             if (QStringView(line.chave) == u"00001")
@@ -332,15 +348,13 @@ private:
         return total;
     }
 
-    QVariant dateValue(const QDateTime& value) const
-    {
+    QVariant dateValue(const QDateTime& value) const {
         // SQLite keeps date-times as ISO text.
         if (m_dbms == SqlDbms::SQLite)
             return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         return value;
     }
-    QVariant dateNull() const
-    {
+    QVariant dateNull() const {
         return m_dbms == SqlDbms::SQLite ? NullText : QVariant(QMetaType::fromType<QDateTime>());
     }
 
@@ -354,8 +368,7 @@ private:
 
 } // namespace
 
-void fillDemo(QSqlDatabase& db, plat::SqlDbms dbms, int products)
-{
+void fillDemo(QSqlDatabase& db, plat::SqlDbms dbms, int products) {
     Transaction transaction(db);
     DemoWriter writer(db, dbms);
     writer.company();

@@ -14,7 +14,7 @@ for arg in "$@"; do
 done
 
 packages=(
-  cmake g++ ninja-build git
+  cmake g++ ninja-build git clang-format
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
   libqt6sql6-sqlite libqt6sql6-ibase libqt6sql6-odbc
   unixodbc unixodbc-dev libsqliteodbc

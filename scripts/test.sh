@@ -7,6 +7,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 build=${QUINDELMAR_BUILD_DIR:-build}
 
 bash scripts/setup.sh --tests </dev/null
+bash scripts/check-format.sh </dev/null
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo </dev/null
 cmake --build "$build" -j8 </dev/null
 

@@ -91,8 +91,10 @@ void TFFormula02::createDataSets() {
     TTransformacao.setDeleteInTransaction(true);
     TTransformacaoDescricao = &TTransformacao.addField(QStringLiteral("Descricao"), TFieldType::String, 50);
     TTransformacaoProduto = &TTransformacao.addField(QStringLiteral("Produto"), TFieldType::String, 15);
-    TTransformacaoManipulacao = &TTransformacao.addField(QStringLiteral("Manipulacao"), TFieldType::String, 1);
-    TTransformacaoTransformacao = &TTransformacao.addField(QStringLiteral("Transformacao"), TFieldType::String, 5);
+    TTransformacaoManipulacao =
+        &TTransformacao.addField(QStringLiteral("Manipulacao"), TFieldType::String, 1);
+    TTransformacaoTransformacao =
+        &TTransformacao.addField(QStringLiteral("Transformacao"), TFieldType::String, 5);
     TTransformacaoProjeto = &TTransformacao.addField(QStringLiteral("Projeto"), TFieldType::String, 50);
     TTransformacaoVariante = &TTransformacao.addField(QStringLiteral("Variante"), TFieldType::String, 5);
 
@@ -105,18 +107,17 @@ void TFFormula02::createDataSets() {
     TFormulacao1ENSA = &TFormulacao1.addField(QStringLiteral("ENSA"), TFieldType::String, 1);
     TFormulacao1Unidade = &TFormulacao1.addField(QStringLiteral("Unidade"), TFieldType::Integer);
     TFormulacao1Percentual = &TFormulacao1.addField(QStringLiteral("Percentual"), TFieldType::Float);
-    TFormulacao1Descricao =
-        &TFormulacao1.addLookupField(QStringLiteral("Descricao"), TFieldType::String, 50, QStringLiteral("Produto"),
-                                     TProdutos, QStringLiteral("Produto"), QStringLiteral("Descricao"));
+    TFormulacao1Descricao = &TFormulacao1.addLookupField(
+        QStringLiteral("Descricao"), TFieldType::String, 50, QStringLiteral("Produto"), TProdutos,
+        QStringLiteral("Produto"), QStringLiteral("Descricao"));
     TFormulacao1Chave = &TFormulacao1.addField(QStringLiteral("Chave"), TFieldType::String, 5);
-    TFormulacao1CustoCadastro =
-        &TFormulacao1.addLookupField(QStringLiteral("CustoCadastro"), TFieldType::Currency, 0,
-                                     QStringLiteral("Produto"), TProdutos, QStringLiteral("Produto"),
-                                     QStringLiteral("Custo"));
+    TFormulacao1CustoCadastro = &TFormulacao1.addLookupField(
+        QStringLiteral("CustoCadastro"), TFieldType::Currency, 0, QStringLiteral("Produto"), TProdutos,
+        QStringLiteral("Produto"), QStringLiteral("Custo"));
     TFormulacao1CustoCadastro->setDisplayFormat(QStringLiteral("#,##0.00"));
-    TFormulacao1Tabela =
-        &TFormulacao1.addLookupField(QStringLiteral("Tabela"), TFieldType::String, 1, QStringLiteral("Produto"),
-                                     TProdutos, QStringLiteral("Produto"), QStringLiteral("Tabela"));
+    TFormulacao1Tabela = &TFormulacao1.addLookupField(QStringLiteral("Tabela"), TFieldType::String, 1,
+                                                      QStringLiteral("Produto"), TProdutos,
+                                                      QStringLiteral("Produto"), QStringLiteral("Tabela"));
 
     declareLines(TFormulacao2, QStringLiteral("FormulacaoConfig2"), QStringLiteral("ENSA = '1'"));
     TFormulacao2.setMasterSource(&DSTransformacao4, QStringLiteral("Transformacao"));
@@ -127,9 +128,9 @@ void TFFormula02::createDataSets() {
     TFormulacao2ENSA = &TFormulacao2.addField(QStringLiteral("ENSA"), TFieldType::String, 1);
     TFormulacao2Unidade = &TFormulacao2.addField(QStringLiteral("Unidade"), TFieldType::Integer);
     TFormulacao2Percentual = &TFormulacao2.addField(QStringLiteral("Percentual"), TFieldType::Float);
-    TFormulacao2Descricao =
-        &TFormulacao2.addLookupField(QStringLiteral("Descricao"), TFieldType::String, 50, QStringLiteral("Produto"),
-                                     TProdutos, QStringLiteral("Produto"), QStringLiteral("Descricao"));
+    TFormulacao2Descricao = &TFormulacao2.addLookupField(
+        QStringLiteral("Descricao"), TFieldType::String, 50, QStringLiteral("Produto"), TProdutos,
+        QStringLiteral("Produto"), QStringLiteral("Descricao"));
     TFormulacao2Chave = &TFormulacao2.addField(QStringLiteral("Chave"), TFieldType::String, 5);
 
     TTransformacao2.setTableName(QStringLiteral("Transformacao2"));
@@ -143,10 +144,12 @@ void TFFormula02::createDataSets() {
     }
     TTransformacaoRealTransformacao =
         &TTransformacaoReal.addField(QStringLiteral("Transformacao"), TFieldType::String, 5);
-    TTransformacaoRealProduto = &TTransformacaoReal.addField(QStringLiteral("Produto"), TFieldType::String, 15);
+    TTransformacaoRealProduto =
+        &TTransformacaoReal.addField(QStringLiteral("Produto"), TFieldType::String, 15);
     TTransformacaoReal2Transformacao =
         &TTransformacaoReal2.addField(QStringLiteral("Transformacao"), TFieldType::String, 5);
-    TTransformacaoReal2Produto = &TTransformacaoReal2.addField(QStringLiteral("Produto"), TFieldType::String, 15);
+    TTransformacaoReal2Produto =
+        &TTransformacaoReal2.addField(QStringLiteral("Produto"), TFieldType::String, 15);
 
     declareLines(TFormulacao1Real, QStringLiteral("FormulacaoConfig"), QStringLiteral("ENSA = '2'"));
     declareLines(TFormulacao2Real, QStringLiteral("FormulacaoConfig"), QStringLiteral("ENSA = '1'"));
@@ -208,7 +211,8 @@ void TFFormula02::numberHeader(TTable& cursor, TField& cursorCode, TField& newCo
     if (cursor.recordCount() != 0) {
         const int last = strToInt(cursorCode.asString());
         if (last >= 99999)
-            throw Exception(QStringLiteral("Não há código livre: o código da transformação não pode passar de 99999"));
+            throw Exception(
+                QStringLiteral("Não há código livre: o código da transformação não pode passar de 99999"));
         ContarRegistro.setAnterior(last + 1);
         newCode.setAsString(ContarRegistro.Novo());
     } else {
@@ -253,7 +257,9 @@ void TFFormula02::TTransformacaoBeforeDelete(TDataSet&) {
     ConfirmarExclusao = true;
 }
 
-void TFFormula02::ELocalizarChange() { TTransformacao.findNearest({ELocalizar->text()}); }
+void TFFormula02::ELocalizarChange() {
+    TTransformacao.findNearest({ELocalizar->text()});
+}
 
 // ---------------------------------------------------------------- lines
 
@@ -326,7 +332,8 @@ void TFFormula02::TotalizarCusto() {
         CustoTotal = 0;
         while (!TFormulacao1.eof()) {
             QuantidadeTotal = QuantidadeTotal - TFormulacao1Quantidade->asFloat();
-            CustoTotal = CustoTotal - TFormulacao1Quantidade->asFloat() * TFormulacao1CustoCadastro->asFloat();
+            CustoTotal =
+                CustoTotal - TFormulacao1Quantidade->asFloat() * TFormulacao1CustoCadastro->asFloat();
             TFormulacao1.next();
         }
         TFormulacao1.first();
@@ -335,10 +342,18 @@ void TFFormula02::TotalizarCusto() {
     LCusto->setCaption(formatNumber(QStringLiteral("%8.2n"), CustoTotal));
 }
 
-void TFFormula02::TFormulacao1AfterPost(TDataSet&) { TotalizarCusto(); }
-void TFFormula02::TTransformacaoAfterScroll(TDataSet&) { TotalizarCusto(); }
-void TFFormula02::TFormulacao1AfterOpen(TDataSet&) { TotalizarCusto(); }
-void TFFormula02::TFormulacao1AfterDelete(TDataSet&) { TotalizarCusto(); }
+void TFFormula02::TFormulacao1AfterPost(TDataSet&) {
+    TotalizarCusto();
+}
+void TFFormula02::TTransformacaoAfterScroll(TDataSet&) {
+    TotalizarCusto();
+}
+void TFFormula02::TFormulacao1AfterOpen(TDataSet&) {
+    TotalizarCusto();
+}
+void TFFormula02::TFormulacao1AfterDelete(TDataSet&) {
+    TotalizarCusto();
+}
 
 // ---------------------------------------------------------------- commands of later work
 

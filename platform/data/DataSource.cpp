@@ -4,7 +4,9 @@
 
 namespace plat {
 
-TDataLink::~TDataLink() { detach(); }
+TDataLink::~TDataLink() {
+    detach();
+}
 
 void TDataLink::detach() {
     if (!m_source)
@@ -27,14 +29,18 @@ void TDataLink::setDataSource(TDataSource* source) {
     activeChanged();
 }
 
-TDataSet* TDataLink::dataSet() const { return m_source ? m_source->dataSet() : nullptr; }
+TDataSet* TDataLink::dataSet() const {
+    return m_source ? m_source->dataSet() : nullptr;
+}
 
 bool TDataLink::active() const {
     const TDataSet* ds = dataSet();
     return ds && ds->active();
 }
 
-TDataSource::TDataSource(TDataSet* dataSet) { setDataSet(dataSet); }
+TDataSource::TDataSource(TDataSet* dataSet) {
+    setDataSet(dataSet);
+}
 
 TDataSource::~TDataSource() {
     // Detached silently: nothing may run while the source goes away.
@@ -61,7 +67,9 @@ void TDataSource::setDataSet(TDataSet* dataSet) {
         link->activeChanged();
 }
 
-TDataSetState TDataSource::state() const { return m_dataSet ? m_dataSet->state() : TDataSetState::Inactive; }
+TDataSetState TDataSource::state() const {
+    return m_dataSet ? m_dataSet->state() : TDataSetState::Inactive;
+}
 
 bool TDataSource::edit() {
     if (!m_dataSet || !m_dataSet->active())

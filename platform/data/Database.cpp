@@ -62,12 +62,14 @@ QString SqlDialect::lastIdQuery() const {
 bool SqlDialect::isKeyViolation(const QSqlError& error) const {
     const QString code = error.nativeErrorCode();
     const QString text = error.databaseText() + QLatin1Char(' ') + error.driverText();
-    const auto says = [&text](const char* words) { return text.contains(QLatin1String(words), Qt::CaseInsensitive); };
+    const auto says = [&text](const char* words) {
+        return text.contains(QLatin1String(words), Qt::CaseInsensitive);
+    };
     // Only duplicate keys count: other constraint failures share the generic codes.
     switch (m_dbms) {
     case SqlDbms::SQLite:
-        return code == QLatin1String("1555") || code == QLatin1String("2067") || says("UNIQUE constraint failed") ||
-               says("not unique");
+        return code == QLatin1String("1555") || code == QLatin1String("2067") ||
+               says("UNIQUE constraint failed") || says("not unique");
     case SqlDbms::Firebird:
         return code == QLatin1String("-803") || code == QLatin1String("335544665") ||
                code == QLatin1String("335544349") || says("violation of PRIMARY or UNIQUE KEY");
@@ -90,7 +92,9 @@ TDatabase::~TDatabase() {
         registry().remove(m_databaseName.toUpper());
 }
 
-TDatabase* TDatabase::find(const QString& databaseName) { return registry().value(databaseName.toUpper()); }
+TDatabase* TDatabase::find(const QString& databaseName) {
+    return registry().value(databaseName.toUpper());
+}
 
 TDatabase& TDatabase::byName(const QString& databaseName) {
     TDatabase* database = find(databaseName);
@@ -153,10 +157,12 @@ void TDatabase::open() {
         if (dir.isEmpty())
             dir = QDir::currentPath();
         if (!QFileInfo(dir).isDir())
-            connectionError(QStringLiteral("Cannot open the database: directory '%1' does not exist").arg(dir));
+            connectionError(
+                QStringLiteral("Cannot open the database: directory '%1' does not exist").arg(dir));
         databaseName = QDir(dir).filePath(QStringLiteral("dados.db"));
         if (!QFileInfo::exists(databaseName))
-            connectionError(QStringLiteral("Cannot open the database: '%1' does not exist").arg(databaseName));
+            connectionError(
+                QStringLiteral("Cannot open the database: '%1' does not exist").arg(databaseName));
         qtDriver = QStringLiteral("QSQLITE");
         connectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000");
     } else {
@@ -189,8 +195,9 @@ void TDatabase::open() {
         m_dialect = std::make_unique<SqlDialect>(dbms);
         QSqlQuery setup(db);
         if (dbms == SqlDbms::SQLite)
-            setup.exec(m_isolation == TTransIsolation::DirtyRead ? QStringLiteral("PRAGMA read_uncommitted = 1")
-                                                                 : QStringLiteral("PRAGMA read_uncommitted = 0"));
+            setup.exec(m_isolation == TTransIsolation::DirtyRead
+                           ? QStringLiteral("PRAGMA read_uncommitted = 1")
+                           : QStringLiteral("PRAGMA read_uncommitted = 0"));
         else if (dbms == SqlDbms::MSSqlServer)
             setup.exec(m_isolation == TTransIsolation::DirtyRead
                            ? QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED")
@@ -249,7 +256,9 @@ void TDatabase::rollback() {
         throw EDatabaseError(db.lastError().text());
 }
 
-TransactionGuard::TransactionGuard(TDatabase& database) : m_database(database) { m_database.startTransaction(); }
+TransactionGuard::TransactionGuard(TDatabase& database) : m_database(database) {
+    m_database.startTransaction();
+}
 
 TransactionGuard::~TransactionGuard() {
     if (m_done)

@@ -14,7 +14,9 @@ namespace plat {
 
 namespace {
 
-[[noreturn]] void databaseError(const QString& message) { throw EDatabaseError(message); }
+[[noreturn]] void databaseError(const QString& message) {
+    throw EDatabaseError(message);
+}
 
 QString floatToStr(double value) {
     QString text = QString::number(value, 'g', 15);
@@ -31,11 +33,17 @@ TField::TField(TDataSet& dataSet, QString fieldName, TFieldType type, int size, 
     : m_dataSet(dataSet), m_fieldName(std::move(fieldName)), m_type(type), m_size(size), m_kind(kind),
       m_displayLabel(m_fieldName) {}
 
-QString TField::name() const { return m_dataSet.name() + m_fieldName; }
+QString TField::name() const {
+    return m_dataSet.name() + m_fieldName;
+}
 
-bool TField::isNumeric() const { return m_type != TFieldType::String && m_type != TFieldType::DateTime; }
+bool TField::isNumeric() const {
+    return m_type != TFieldType::String && m_type != TFieldType::DateTime;
+}
 
-QVariant TField::value() const { return m_dataSet.fieldValue(*this); }
+QVariant TField::value() const {
+    return m_dataSet.fieldValue(*this);
+}
 
 bool TField::isNull() const {
     const QVariant v = value();
@@ -83,10 +91,13 @@ int TField::asInteger() const {
 
 QDateTime TField::asDateTime() const {
     const QVariant v = value();
-    return v.isValid() && !v.isNull() ? RowStore::normalised(TFieldType::DateTime, v).toDateTime() : QDateTime();
+    return v.isValid() && !v.isNull() ? RowStore::normalised(TFieldType::DateTime, v).toDateTime()
+                                      : QDateTime();
 }
 
-void TField::setValue(const QVariant& value) { m_dataSet.setFieldValue(*this, value); }
+void TField::setValue(const QVariant& value) {
+    m_dataSet.setFieldValue(*this, value);
+}
 
 void TField::setAsString(const QString& text) {
     switch (m_type) {
@@ -117,10 +128,18 @@ void TField::setAsString(const QString& text) {
     }
 }
 
-void TField::setAsFloat(double value) { setValue(value); }
-void TField::setAsInteger(int value) { setValue(value); }
-void TField::setAsDateTime(const QDateTime& value) { setValue(value); }
-void TField::clear() { setValue(QVariant()); }
+void TField::setAsFloat(double value) {
+    setValue(value);
+}
+void TField::setAsInteger(int value) {
+    setValue(value);
+}
+void TField::setAsDateTime(const QDateTime& value) {
+    setValue(value);
+}
+void TField::clear() {
+    setValue(QVariant());
+}
 
 QString TField::displayText() const {
     const QVariant v = value();
@@ -140,7 +159,9 @@ QString TField::displayText() const {
     return asString();
 }
 
-QString TField::editText() const { return asString(); }
+QString TField::editText() const {
+    return asString();
+}
 
 // ---------------------------------------------------------------- TDataSet
 
@@ -160,7 +181,9 @@ TDataSet::~TDataSet() {
         source->m_dataSet = nullptr;
 }
 
-TDatabase& TDataSet::database() const { return TDatabase::byName(m_databaseName); }
+TDatabase& TDataSet::database() const {
+    return TDatabase::byName(m_databaseName);
+}
 
 TField& TDataSet::addField(const QString& fieldName, TFieldType type, int size) {
     auto field = std::make_unique<TField>(*this, fieldName, type, size, TFieldKind::Data);
@@ -171,9 +194,9 @@ TField& TDataSet::addField(const QString& fieldName, TFieldType type, int size) 
     return *m_fields.back();
 }
 
-TField& TDataSet::addLookupField(const QString& fieldName, TFieldType type, int size, const QString& keyFields,
-                                 TDataSet& lookupDataSet, const QString& lookupKeyFields,
-                                 const QString& lookupResultField) {
+TField& TDataSet::addLookupField(const QString& fieldName, TFieldType type, int size,
+                                 const QString& keyFields, TDataSet& lookupDataSet,
+                                 const QString& lookupKeyFields, const QString& lookupResultField) {
     auto field = std::make_unique<TField>(*this, fieldName, type, size, TFieldKind::Lookup);
     field->m_index = fieldCount();
     field->m_keyFields = keyFields;
@@ -213,7 +236,9 @@ TField& TDataSet::fieldByName(const QString& fieldName) const {
     return *field;
 }
 
-int TDataSet::dataFieldCount() const { return int(m_dataFields.size()); }
+int TDataSet::dataFieldCount() const {
+    return int(m_dataFields.size());
+}
 
 RowStore& TDataSet::newStore() {
     std::vector<TFieldType> types;
@@ -416,7 +441,8 @@ void TDataSet::open() {
     if (beforeOpen)
         beforeOpen(*this);
     for (const auto& field : m_fields)
-        if (field->fieldKind() == TFieldKind::Lookup && field->lookupDataSet() && !field->lookupDataSet()->active())
+        if (field->fieldKind() == TFieldKind::Lookup && field->lookupDataSet() &&
+            !field->lookupDataSet()->active())
             field->lookupDataSet()->open();
     try {
         fetchRows();
@@ -614,8 +640,12 @@ void TDataSet::beginInsert(bool append) {
         afterScroll(*this);
 }
 
-void TDataSet::insert() { beginInsert(false); }
-void TDataSet::append() { beginInsert(true); }
+void TDataSet::insert() {
+    beginInsert(false);
+}
+void TDataSet::append() {
+    beginInsert(true);
+}
 
 void TDataSet::edit() {
     checkActive();
@@ -821,7 +851,8 @@ bool TDataSet::locate(const QString& keyFields, const QVariantList& keyValues, T
     return false;
 }
 
-QVariant TDataSet::lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultField) {
+QVariant TDataSet::lookup(const QString& keyFields, const QVariantList& keyValues,
+                          const QString& resultField) {
     checkActive();
     const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     std::vector<TField*> fields;
@@ -832,15 +863,17 @@ QVariant TDataSet::lookup(const QString& keyFields, const QVariantList& keyValue
         DisplayRow scope(*this, row);
         bool all = true;
         for (size_t i = 0; i < fields.size() && all; ++i)
-            all = matches(fields[i]->value(), i < size_t(keyValues.size()) ? keyValues[qsizetype(i)] : QVariant(),
-                          {});
+            all = matches(fields[i]->value(),
+                          i < size_t(keyValues.size()) ? keyValues[qsizetype(i)] : QVariant(), {});
         if (all)
             return result.value();
     }
     return {};
 }
 
-void TDataSet::disableControls() { ++m_disableCount; }
+void TDataSet::disableControls() {
+    ++m_disableCount;
+}
 
 void TDataSet::enableControls() {
     if (m_disableCount > 0 && --m_disableCount == 0)
@@ -855,12 +888,17 @@ void TDataSet::storeUpdated(const std::vector<QVariant>&, const std::vector<QVar
 
 void TDataSet::storeDeleted(const std::vector<QVariant>&) {}
 
-int TDataSet::placeOf(const std::vector<QVariant>&, int fallback) const { return fallback; }
+int TDataSet::placeOf(const std::vector<QVariant>&, int fallback) const {
+    return fallback;
+}
 
-TDataSet::DisplayRow::DisplayRow(TDataSet& dataSet, int index) : m_dataSet(dataSet), m_previous(dataSet.m_display) {
+TDataSet::DisplayRow::DisplayRow(TDataSet& dataSet, int index)
+    : m_dataSet(dataSet), m_previous(dataSet.m_display) {
     m_dataSet.m_display = index;
 }
 
-TDataSet::DisplayRow::~DisplayRow() { m_dataSet.m_display = m_previous; }
+TDataSet::DisplayRow::~DisplayRow() {
+    m_dataSet.m_display = m_previous;
+}
 
 } // namespace plat

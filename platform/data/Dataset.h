@@ -118,13 +118,13 @@ public:
     // Visual links are silenced while the dataset's controls are disabled.
     virtual bool isVisual() const { return true; }
     virtual void activeChanged() {}
-    virtual void dataSetChanged() {}      // rows or their values changed: redraw everything
-    virtual void dataSetScrolled() {}     // the current row moved
+    virtual void dataSetChanged() {}       // rows or their values changed: redraw everything
+    virtual void dataSetScrolled() {}      // the current row moved
     virtual void recordChanged(TField*) {} // a field of the current row changed
-    virtual void editingChanged() {}      // the state changed between browse and edit/insert
-    virtual void updateData() {}          // write a pending control edit into its field
-    virtual void checkBrowseMode() {}     // the dataset is about to move or store
-    virtual void resync() {}              // the database was rolled back: read the rows again
+    virtual void editingChanged() {}       // the state changed between browse and edit/insert
+    virtual void updateData() {}           // write a pending control edit into its field
+    virtual void checkBrowseMode() {}      // the dataset is about to move or store
+    virtual void resync() {}               // the database was rolled back: read the rows again
 
 private:
     friend class TDataSource;
@@ -177,7 +177,7 @@ public:
     TField& addCalcField(const QString& fieldName, TFieldType type, int size = 0);
     int fieldCount() const { return int(m_fields.size()); }
     TField& field(int index) const { return *m_fields[size_t(index)]; }
-    TField* findField(const QString& fieldName) const; // case-insensitive
+    TField* findField(const QString& fieldName) const;   // case-insensitive
     TField& fieldByName(const QString& fieldName) const; // "Field '%s' not found"
 
     TDataSetState state() const { return m_state; }
@@ -284,7 +284,7 @@ protected:
     // Called after every open, refresh, post and delete.
     void notify(void (TDataLink::*event)());
     void notifyField(TField* field);
-    void reload(); // fetches the rows again, cursor on the first row
+    void reload();                                  // fetches the rows again, cursor on the first row
     std::vector<QVariant> rowValues(int row) const; // data fields of a stored row
     int dataFieldCount() const;
     const std::vector<TField*>& dataFields() const { return m_dataFields; }
@@ -321,9 +321,9 @@ private:
     bool m_readOnly = false;
     bool m_deleteInTransaction = false;
     int m_insertAt = -1;
-    std::vector<QVariant> m_buffer;    // data fields of the row being edited or inserted
-    std::vector<QVariant> m_original;  // its values before the edit
-    std::vector<bool> m_assigned;      // fields written since the insert
+    std::vector<QVariant> m_buffer;   // data fields of the row being edited or inserted
+    std::vector<QVariant> m_original; // its values before the edit
+    std::vector<bool> m_assigned;     // fields written since the insert
     mutable std::vector<QVariant> m_calc;
     mutable int m_calcRow = -3;
     mutable bool m_calculating = false;
@@ -360,7 +360,8 @@ protected:
     void fetchRows() override;
     std::vector<QVariant> storeInserted(const std::vector<QVariant>& values,
                                         const std::vector<bool>& assigned) override;
-    void storeUpdated(const std::vector<QVariant>& oldValues, const std::vector<QVariant>& newValues) override;
+    void storeUpdated(const std::vector<QVariant>& oldValues,
+                      const std::vector<QVariant>& newValues) override;
     void storeDeleted(const std::vector<QVariant>& values) override;
     void initNewRow() override;
     int placeOf(const std::vector<QVariant>& values, int fallback) const override;
@@ -371,7 +372,8 @@ private:
     QStringList primaryKey() const;
     // " WHERE key = ? ..." for the row of `values`, its key values added to `binds`.
     QString keyCondition(const std::vector<QVariant>& values, QVariantList& binds) const;
-    void checkKeyPresent(const std::vector<QVariant>& values, const std::vector<QVariant>* oldValues = nullptr) const;
+    void checkKeyPresent(const std::vector<QVariant>& values,
+                         const std::vector<QVariant>* oldValues = nullptr) const;
     void run(QSqlQuery& query, const QString& sql, const QVariantList& binds) const;
     void masterChanged();
     QString m_tableName;

@@ -10,11 +10,15 @@
 
 namespace plat {
 
-TQuery::TQuery(QString name) : TDataSet(std::move(name)) { setReadOnly(true); }
+TQuery::TQuery(QString name) : TDataSet(std::move(name)) {
+    setReadOnly(true);
+}
 
 TQuery::~TQuery() = default;
 
-void TQuery::changed() { close(); }
+void TQuery::changed() {
+    close();
+}
 
 void TQuery::setSql(const QStringList& lines) {
     changed();

@@ -92,9 +92,11 @@ private:
     [[noreturn]] void fail() { throw EDatabaseError(QStringLiteral("Invalid filter: %1").arg(m_source)); }
     const Token& peek() const { return m_tokens[m_pos]; }
     bool keyword(const char* word) const {
-        return peek().kind == Token::Name && peek().text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+        return peek().kind == Token::Name &&
+               peek().text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
     }
-    std::unique_ptr<QueryFilter::Node> join(QueryFilter::Node::Kind kind, std::unique_ptr<QueryFilter::Node> l,
+    std::unique_ptr<QueryFilter::Node> join(QueryFilter::Node::Kind kind,
+                                            std::unique_ptr<QueryFilter::Node> l,
                                             std::unique_ptr<QueryFilter::Node> r) {
         auto node = std::make_unique<QueryFilter::Node>();
         node->kind = kind;
@@ -193,6 +195,8 @@ QueryFilter::QueryFilter(const QString& condition) : m_root(Parser(condition).pa
 
 QueryFilter::~QueryFilter() = default;
 
-bool QueryFilter::accepts(const FieldValue& value) const { return evaluate(*m_root, value); }
+bool QueryFilter::accepts(const FieldValue& value) const {
+    return evaluate(*m_root, value);
+}
 
 } // namespace plat

@@ -7,8 +7,12 @@ namespace plat {
 
 namespace {
 
-bool isText(TFieldType type) { return type == TFieldType::String; }
-bool isWhole(TFieldType type) { return type == TFieldType::Integer || type == TFieldType::AutoInc; }
+bool isText(TFieldType type) {
+    return type == TFieldType::String;
+}
+bool isWhole(TFieldType type) {
+    return type == TFieldType::Integer || type == TFieldType::AutoInc;
+}
 
 // "yyyy-MM-dd hh:mm:ss" (or the date alone) read without the general parser.
 bool fastDateTime(const QString& t, QDate& dateOut, QTime& timeOut) {
@@ -70,7 +74,9 @@ qint64 wallClockMSecs(const QDate& date, const QTime& time) {
     return (date.toJulianDay() - kEpochJulianDay) * kDayMSecs + time.msecsSinceStartOfDay();
 }
 
-qint64 wallClockMSecs(const QDateTime& value) { return wallClockMSecs(value.date(), value.time()); }
+qint64 wallClockMSecs(const QDateTime& value) {
+    return wallClockMSecs(value.date(), value.time());
+}
 
 bool wallClock(const QVariant& value, qint64& ms) {
     if (value.metaType().id() == QMetaType::QString) {
@@ -215,7 +221,8 @@ QVariant RowStore::value(int row, int column) const {
             rest += kDayMSecs;
             --days;
         }
-        return QDateTime(QDate::fromJulianDay(days + kEpochJulianDay), QTime::fromMSecsSinceStartOfDay(int(rest)));
+        return QDateTime(QDate::fromJulianDay(days + kEpochJulianDay),
+                         QTime::fromMSecsSinceStartOfDay(int(rest)));
     }
     double number;
     std::memcpy(&number, slot, 8);
@@ -229,15 +236,21 @@ std::vector<QVariant> RowStore::values(int row) const {
     return result;
 }
 
-void RowStore::append(const std::vector<QVariant>& values) { m_rows.push_back(pack(values)); }
+void RowStore::append(const std::vector<QVariant>& values) {
+    m_rows.push_back(pack(values));
+}
 
 void RowStore::insert(int row, const std::vector<QVariant>& values) {
     m_rows.insert(m_rows.begin() + row, pack(values));
 }
 
-void RowStore::replace(int row, const std::vector<QVariant>& values) { m_rows[size_t(row)] = pack(values); }
+void RowStore::replace(int row, const std::vector<QVariant>& values) {
+    m_rows[size_t(row)] = pack(values);
+}
 
-void RowStore::erase(int row) { m_rows.erase(m_rows.begin() + row); }
+void RowStore::erase(int row) {
+    m_rows.erase(m_rows.begin() + row);
+}
 
 size_t RowStore::overheadBytes() const {
     // Per row: the pointer in the vector, the fixed part of the allocation and the

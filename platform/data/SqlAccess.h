@@ -11,8 +11,6 @@
 
 namespace plat {
 
-
-
 // Helpers shared by the table and the query.
 namespace sqlaccess {
 

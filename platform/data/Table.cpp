@@ -198,7 +198,8 @@ void TTable::initNewRow() {
                                  : QVariant();
         // A detail row needs its master's key: without it the row would be stored under none.
         if (!key.isValid() || key.isNull())
-            throw EDatabaseError(QStringLiteral("%1: Cannot insert a row without a current master row").arg(name()));
+            throw EDatabaseError(
+                QStringLiteral("%1: Cannot insert a row without a current master row").arg(name()));
         setInitialValue(fieldByName(details[i]), key);
     }
 }
@@ -287,7 +288,8 @@ void TTable::run(QSqlQuery& query, const QString& sql, const QVariantList& binds
     sqlaccess::exec(query, dialect);
 }
 
-void TTable::checkKeyPresent(const std::vector<QVariant>& values, const std::vector<QVariant>* oldValues) const {
+void TTable::checkKeyPresent(const std::vector<QVariant>& values,
+                             const std::vector<QVariant>* oldValues) const {
     // Checked here: the Firebird driver would write a null key as ''.
     for (const QString& name : primaryKey()) {
         const TField& f = fieldByName(name);

@@ -16,8 +16,7 @@ Application* s_instance = nullptr;
 
 } // namespace
 
-Application::Application(int& argc, char** argv)
-{
+Application::Application(int& argc, char** argv) {
     Q_ASSERT(!s_instance);
     if (!QApplication::instance()) {
         if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
@@ -33,8 +32,7 @@ Application::Application(int& argc, char** argv)
     s_instance = this;
 }
 
-Application::~Application()
-{
+Application::~Application() {
     for (auto it = m_forms.rbegin(); it != m_forms.rend(); ++it)
         delete it->data();
     m_forms.clear();
@@ -42,24 +40,20 @@ Application::~Application()
     m_ownQt.reset();
 }
 
-Application* Application::instance()
-{
+Application* Application::instance() {
     return s_instance;
 }
 
-TForm* Application::mainForm() const
-{
+TForm* Application::mainForm() const {
     return m_forms.empty() ? nullptr : m_forms.front().data();
 }
 
-void Application::adopt(TForm* form)
-{
+void Application::adopt(TForm* form) {
     m_forms.emplace_back(form);
     form->create();
 }
 
-void Application::run()
-{
+void Application::run() {
     TForm* main = mainForm();
     if (!main || m_terminated)
         return;
@@ -68,24 +62,20 @@ void Application::run()
         QApplication::exec();
 }
 
-void Application::terminate()
-{
+void Application::terminate() {
     m_terminated = true;
     QCoreApplication::exit(0);
 }
 
-void Application::processMessages()
-{
+void Application::processMessages() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void Application::handleMessage()
-{
+void Application::handleMessage() {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-void Application::handleException(std::exception_ptr error) noexcept
-{
+void Application::handleException(std::exception_ptr error) noexcept {
     try {
         try {
             std::rethrow_exception(error);

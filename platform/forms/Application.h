@@ -28,9 +28,7 @@ public:
     // Creates a form owned by the application; the first one becomes the main form.
     // After construction the form's creation event (TForm::onCreate) runs, guarded:
     // an error in it is shown and the form is still returned.
-    template <class T, class... Args>
-    T* createForm(Args&&... args)
-    {
+    template <class T, class... Args> T* createForm(Args&&... args) {
         T* form = new T(std::forward<Args>(args)...);
         adopt(form);
         return form;

@@ -26,13 +26,11 @@ class AlignFilter : public QObject {
     Q_OBJECT
 
 public:
-    explicit AlignFilter(QWidget* parent) : QObject(parent), m_parent(parent)
-    {
+    explicit AlignFilter(QWidget* parent) : QObject(parent), m_parent(parent) {
         parent->installEventFilter(this);
     }
 
-    void realign()
-    {
+    void realign() {
         QRect free = m_parent->contentsRect();
         QWidget* client = nullptr;
         for (QObject* child : m_parent->children()) {
@@ -52,8 +50,7 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == m_parent && event->type() == QEvent::Resize)
             realign();
         return false;
@@ -65,23 +62,20 @@ private:
 
 } // namespace
 
-QFont pixelFont(const QString& family, int pixelHeight)
-{
+QFont pixelFont(const QString& family, int pixelHeight) {
     QFont font(family);
     font.setPixelSize(pixelHeight);
     return font;
 }
 
-void setFontColor(QWidget* control, const QColor& color)
-{
+void setFontColor(QWidget* control, const QColor& color) {
     QPalette palette = control->palette();
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);
     control->setPalette(palette);
 }
 
-void setAlign(QWidget* control, TAlign align)
-{
+void setAlign(QWidget* control, TAlign align) {
     QWidget* parent = control->parentWidget();
     Q_ASSERT(parent);
     control->setProperty(kAlignProperty, static_cast<int>(align));
@@ -93,8 +87,7 @@ void setAlign(QWidget* control, TAlign align)
 
 // --- TForm
 
-TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window)
-{
+TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, p.color(QPalette::Button));
@@ -102,30 +95,26 @@ TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window)
     setFont(pixelFont(QStringLiteral("MS Sans Serif"), 13));
 }
 
-void TForm::create()
-{
+void TForm::create() {
     if (onCreate)
         guarded(onCreate);
 }
 
-void TForm::setMinimizeMaximize(bool on)
-{
-    Qt::WindowFlags flags = windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+void TForm::setMinimizeMaximize(bool on) {
+    Qt::WindowFlags flags = windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     flags.setFlag(Qt::WindowMinimizeButtonHint, on);
     flags.setFlag(Qt::WindowMaximizeButtonHint, on);
     setWindowFlags(flags);
 }
 
-void TForm::setKeyPreview(bool on)
-{
+void TForm::setKeyPreview(bool on) {
     m_keyPreview = on;
     if (on)
         installKeyRouting();
 }
 
-bool TForm::keyDown(const QKeyEvent& event)
-{
+bool TForm::keyDown(const QKeyEvent& event) {
     if (!onKeyDown)
         return false;
     int key = event.key();
@@ -134,8 +123,7 @@ bool TForm::keyDown(const QKeyEvent& event)
     return key == 0;
 }
 
-TModalResult TForm::showModal()
-{
+TModalResult TForm::showModal() {
     QPointer<TForm> self(this);
     setWindowModality(Qt::ApplicationModal);
     show();
@@ -150,8 +138,7 @@ TModalResult TForm::showModal()
     return TModalResult::Cancel;
 }
 
-void TForm::showEvent(QShowEvent* event)
-{
+void TForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
@@ -167,15 +154,13 @@ void TForm::showEvent(QShowEvent* event)
         guarded(onShow);
 }
 
-void TForm::hideEvent(QHideEvent* event)
-{
+void TForm::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (m_modalLoop && !event->spontaneous())
         m_modalLoop->exit();
 }
 
-void TForm::closeEvent(QCloseEvent* event)
-{
+void TForm::closeEvent(QCloseEvent* event) {
     TCloseAction action = TCloseAction::Hide;
     if (onClose && !guarded([&] { onClose(action); })) {
         event->ignore();
@@ -189,8 +174,7 @@ void TForm::closeEvent(QCloseEvent* event)
         deleteLater();
 }
 
-void TForm::keyPressEvent(QKeyEvent* event)
-{
+void TForm::keyPressEvent(QKeyEvent* event) {
     // With key preview the router has shown the key to onKeyDown already.
     if (!m_keyPreview && keyDown(*event))
         return;
@@ -199,36 +183,30 @@ void TForm::keyPressEvent(QKeyEvent* event)
 
 // --- TPanel
 
-TPanel::TPanel(QWidget* parent) : QFrame(parent)
-{
+TPanel::TPanel(QWidget* parent) : QFrame(parent) {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
 }
 
 // --- TGroupBox
 
-TGroupBox::TGroupBox(const QString& caption, QWidget* parent) : QGroupBox(caption, parent)
-{
-}
+TGroupBox::TGroupBox(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
 
 // --- TLabel
 
-TLabel::TLabel(const QString& caption, QWidget* parent) : QLabel(parent)
-{
+TLabel::TLabel(const QString& caption, QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setCaption(caption);
 }
 
-void TLabel::setCaption(const QString& caption)
-{
+void TLabel::setCaption(const QString& caption) {
     setText(caption);
     if (m_autoSize)
         adjustSize();
 }
 
-void TLabel::setAutoSize(bool on)
-{
+void TLabel::setAutoSize(bool on) {
     m_autoSize = on;
     if (on)
         adjustSize();
@@ -236,23 +214,20 @@ void TLabel::setAutoSize(bool on)
 
 // --- TEdit
 
-TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
-{
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (onChange)
             guarded(onChange);
     });
 }
 
-void TEdit::setTabStop(bool on)
-{
+void TEdit::setTabStop(bool on) {
     setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 // --- TSpeedButton
 
-TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent)
-{
+TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent) {
     setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -263,8 +238,7 @@ TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent)
     });
 }
 
-void TSpeedButton::setGlyph(const QPixmap& glyph)
-{
+void TSpeedButton::setGlyph(const QPixmap& glyph) {
     QIcon icon;
     icon.addPixmap(glyph, QIcon::Normal);
     QStyleOption option;

@@ -53,7 +53,7 @@ public:
 
     // Events; each runs through guarded().
     std::function<void()> onCreate;
-    std::function<void()> onShow;            // every time the form is shown
+    std::function<void()> onShow;               // every time the form is shown
     std::function<void(TCloseAction&)> onClose; // action starts as Hide
     // Set key to 0 to consume the key.
     std::function<void(int& key, Qt::KeyboardModifiers shift)> onKeyDown;

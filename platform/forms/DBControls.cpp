@@ -20,7 +20,9 @@ TField* TFieldDataLink::field() const {
     return ds && !m_fieldName.isEmpty() ? ds->findField(m_fieldName) : nullptr;
 }
 
-bool TFieldDataLink::hasRow() const { return active() && field() && dataSet()->recNo() >= 0; }
+bool TFieldDataLink::hasRow() const {
+    return active() && field() && dataSet()->recNo() >= 0;
+}
 
 bool TFieldDataLink::canModify() const {
     const TField* f = field();
@@ -66,7 +68,9 @@ void TDBText::setDataSource(TDataSource* source) {
     reload();
 }
 
-void TDBText::setDataField(const QString& fieldName) { m_link.setFieldName(fieldName); }
+void TDBText::setDataField(const QString& fieldName) {
+    m_link.setFieldName(fieldName);
+}
 
 void TDBText::setColor(const QColor& color) {
     QPalette p = palette();
@@ -74,7 +78,9 @@ void TDBText::setColor(const QColor& color) {
     setPalette(p);
 }
 
-void TDBText::reload() { setText(m_link.hasRow() ? m_link.field()->displayText() : QString()); }
+void TDBText::reload() {
+    setText(m_link.hasRow() ? m_link.field()->displayText() : QString());
+}
 
 // ---------------------------------------------------------------- TDBEdit
 
@@ -98,7 +104,9 @@ void TDBEdit::setDataSource(TDataSource* source) {
     reload(true);
 }
 
-void TDBEdit::setDataField(const QString& fieldName) { m_link.setFieldName(fieldName); }
+void TDBEdit::setDataField(const QString& fieldName) {
+    m_link.setFieldName(fieldName);
+}
 
 bool TDBEdit::startEditing() {
     if (isReadOnly() || !m_link.canModify())

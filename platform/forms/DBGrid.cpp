@@ -70,7 +70,9 @@ void TColumn::setWidth(int width) {
     m_grid.columnChanged();
 }
 
-void TColumn::setReadOnly(bool on) { m_readOnly = on; }
+void TColumn::setReadOnly(bool on) {
+    m_readOnly = on;
+}
 
 Qt::Alignment TColumn::alignment() const {
     if (m_alignment)
@@ -84,14 +86,18 @@ void TColumn::setAlignment(Qt::Alignment alignment) {
     m_grid.columnChanged();
 }
 
-QFont TColumn::font() const { return m_font.value_or(m_grid.font()); }
+QFont TColumn::font() const {
+    return m_font.value_or(m_grid.font());
+}
 
 void TColumn::setFont(const QFont& font) {
     m_font = font;
     m_grid.columnChanged();
 }
 
-QColor TColumn::color() const { return m_color.value_or(m_grid.palette().color(QPalette::Active, QPalette::Base)); }
+QColor TColumn::color() const {
+    return m_color.value_or(m_grid.palette().color(QPalette::Active, QPalette::Base));
+}
 
 void TColumn::setColor(const QColor& color) {
     m_color = color;
@@ -124,7 +130,9 @@ void TColumn::setTitleAlignment(Qt::Alignment alignment) {
     m_grid.columnChanged();
 }
 
-QFont TColumn::titleFont() const { return m_titleFont.value_or(m_grid.titleFont()); }
+QFont TColumn::titleFont() const {
+    return m_titleFont.value_or(m_grid.titleFont());
+}
 
 void TColumn::setTitleFont(const QFont& font) {
     m_titleFont = font;
@@ -157,7 +165,9 @@ public:
     explicit Model(TDBGrid& grid) : QAbstractTableModel(&grid), m_grid(grid) {}
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_columns; }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : m_columns;
+    }
     QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DisplayRole || !index.isValid())
             return {};
@@ -169,7 +179,8 @@ public:
         }
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_grid.columnCount())
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+            section < m_grid.columnCount())
             return m_grid.column(section).title();
         return {};
     }
@@ -219,7 +230,8 @@ private:
 class TDBGrid::Delegate : public QStyledItemDelegate {
 public:
     explicit Delegate(TDBGrid& grid) : QStyledItemDelegate(&grid), m_grid(grid) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         m_grid.paintCell(painter, option.rect, index.row(), index.column());
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
@@ -257,8 +269,8 @@ TDBGrid::TDBGrid(QWidget* parent)
     : QTableView(parent), m_link(std::make_unique<Link>(*this)), m_model(new Model(*this)) {
     setHorizontalHeader(new GridHeader(Qt::Horizontal, this,
                                        [this](QPainter* p, const QRect& r, int i) { paintTitle(p, r, i); }));
-    setVerticalHeader(new GridHeader(Qt::Vertical, this,
-                                     [this](QPainter* p, const QRect& r, int i) { paintIndicator(p, r, i); }));
+    setVerticalHeader(new GridHeader(
+        Qt::Vertical, this, [this](QPainter* p, const QRect& r, int i) { paintIndicator(p, r, i); }));
     setModel(m_model);
     setItemDelegate(new Delegate(*this));
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -308,7 +320,8 @@ TDBGrid::TDBGrid(QWidget* parent)
     connect(m_lookupList, &QComboBox::activated, this,
             [this](int row) { guarded([this, row] { lookupPicked(row); }); });
 
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) { focusMoved(from, to); });
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget* from, QWidget* to) { focusMoved(from, to); });
     applyLayout();
 }
 
@@ -321,11 +334,17 @@ TDBGrid::~TDBGrid() {
     m_lookupList = nullptr;
 }
 
-TDataSource* TDBGrid::dataSource() const { return m_link->dataSource(); }
+TDataSource* TDBGrid::dataSource() const {
+    return m_link->dataSource();
+}
 
-void TDBGrid::setDataSource(TDataSource* source) { m_link->setDataSource(source); }
+void TDBGrid::setDataSource(TDataSource* source) {
+    m_link->setDataSource(source);
+}
 
-TDataSet* TDBGrid::dataSet() const { return m_link->dataSet(); }
+TDataSet* TDBGrid::dataSet() const {
+    return m_link->dataSet();
+}
 
 TColumn& TDBGrid::addColumn(const QString& fieldName) {
     if (m_defaultColumns) {
@@ -380,7 +399,9 @@ void TDBGrid::setOption(TGridOption option, bool on) {
     viewport()->update();
 }
 
-QFont TDBGrid::titleFont() const { return m_titleFont.value_or(font()); }
+QFont TDBGrid::titleFont() const {
+    return m_titleFont.value_or(font());
+}
 
 void TDBGrid::setTitleFont(const QFont& font) {
     m_titleFont = font;
@@ -400,7 +421,9 @@ void TDBGrid::setSelectedIndex(int index) {
     syncCurrent();
 }
 
-QComboBox* TDBGrid::pickList() const { return m_lookupList; }
+QComboBox* TDBGrid::pickList() const {
+    return m_lookupList;
+}
 
 QString TDBGrid::cellText(int row, int index) const {
     TDataSet* ds = dataSet();
@@ -851,7 +874,9 @@ void TDBGrid::mouseMoveEvent(QMouseEvent* event) {
     QTableView::mouseMoveEvent(event);
 }
 
-void TDBGrid::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+void TDBGrid::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+}
 
 void TDBGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
@@ -1117,7 +1142,8 @@ void TDBGrid::paintCell(QPainter* painter, const QRect& rect, int row, int index
     m_canvas.painter = painter;
     m_canvas.brush = state.selected ? pal.brush(QPalette::Active, QPalette::Highlight) : QBrush(c.color());
     m_canvas.font = c.font();
-    m_canvas.fontColor = state.selected ? pal.color(QPalette::Active, QPalette::HighlightedText) : c.fontColor();
+    m_canvas.fontColor =
+        state.selected ? pal.color(QPalette::Active, QPalette::HighlightedText) : c.fontColor();
     try {
         std::optional<TDataSet::DisplayRow> scope;
         if (!current)

@@ -163,7 +163,8 @@ public:
     std::function<void()> onDblClick;           // also on the title row
     // For every data cell painted, with the cell's row active in the dataset; after the
     // default drawing when defaultDrawing() is on.
-    std::function<void(const QRect& rect, int dataCol, TColumn& column, TGridDrawState state)> onDrawColumnCell;
+    std::function<void(const QRect& rect, int dataCol, TColumn& column, TGridDrawState state)>
+        onDrawColumnCell;
     bool defaultDrawing() const { return m_defaultDrawing; }
     void setDefaultDrawing(bool on) { m_defaultDrawing = on; }
     TGridCanvas& canvas() { return m_canvas; }

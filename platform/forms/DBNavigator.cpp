@@ -18,7 +18,7 @@ constexpr int ButtonHeight = 23;
 constexpr int GlyphSize = 16;
 
 const char* const DefaultHints[] = {
-    "Primeiro Registro", "Registro Anterior", "Próximo Registro", "Último Registro", "Adicionar Registro",
+    "Primeiro Registro", "Registro Anterior", "Próximo Registro", "Último Registro",     "Adicionar Registro",
     "Excluir Registro",  "Editar Registro",   "Gravar Registro",  "Cancelar alterações",
 };
 
@@ -96,7 +96,8 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent), m_link(std::make_
         b->setIcon(glyphIcon(which, palette().color(QPalette::ButtonText)));
         b->setIconSize(QSize(GlyphSize, GlyphSize));
         b->setToolTip(QString::fromUtf8(DefaultHints[i]));
-        connect(b, &QToolButton::clicked, this, [this, which] { guarded([this, which] { btnClick(which); }); });
+        connect(b, &QToolButton::clicked, this,
+                [this, which] { guarded([this, which] { btnClick(which); }); });
         m_buttons[size_t(i)] = b;
     }
     resize(sizeHint());
@@ -106,7 +107,9 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent), m_link(std::make_
 
 TDBNavigator::~TDBNavigator() = default;
 
-TDataSource* TDBNavigator::dataSource() const { return m_link->dataSource(); }
+TDataSource* TDBNavigator::dataSource() const {
+    return m_link->dataSource();
+}
 
 void TDBNavigator::setDataSource(TDataSource* source) {
     m_link->setDataSource(source);
@@ -115,11 +118,14 @@ void TDBNavigator::setDataSource(TDataSource* source) {
 
 void TDBNavigator::setVisibleButtons(const std::vector<TNavigateBtn>& buttons) {
     for (int i = 0; i < int(m_buttons.size()); ++i)
-        m_buttons[size_t(i)]->setVisible(std::find(buttons.begin(), buttons.end(), TNavigateBtn(i)) != buttons.end());
+        m_buttons[size_t(i)]->setVisible(std::find(buttons.begin(), buttons.end(), TNavigateBtn(i)) !=
+                                         buttons.end());
     layoutButtons();
 }
 
-bool TDBNavigator::isButtonVisible(TNavigateBtn b) const { return !button(b)->isHidden(); }
+bool TDBNavigator::isButtonVisible(TNavigateBtn b) const {
+    return !button(b)->isHidden();
+}
 
 void TDBNavigator::setFlat(bool on) {
     m_flat = on;
@@ -127,11 +133,17 @@ void TDBNavigator::setFlat(bool on) {
         b->setAutoRaise(on);
 }
 
-QString TDBNavigator::hint(TNavigateBtn b) const { return button(b)->toolTip(); }
+QString TDBNavigator::hint(TNavigateBtn b) const {
+    return button(b)->toolTip();
+}
 
-void TDBNavigator::setHint(TNavigateBtn b, const QString& hint) { button(b)->setToolTip(hint); }
+void TDBNavigator::setHint(TNavigateBtn b, const QString& hint) {
+    button(b)->setToolTip(hint);
+}
 
-QToolButton* TDBNavigator::button(TNavigateBtn b) const { return m_buttons[size_t(b)]; }
+QToolButton* TDBNavigator::button(TNavigateBtn b) const {
+    return m_buttons[size_t(b)];
+}
 
 void TDBNavigator::btnClick(TNavigateBtn b) {
     TDataSet* ds = m_link->dataSet();

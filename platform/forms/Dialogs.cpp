@@ -18,35 +18,46 @@ DialogScript* s_current = nullptr;
 
 const char* const kButtonProperty = "platButton";
 
-bool contains(const std::vector<TMsgDlgBtn>& buttons, TMsgDlgBtn b)
-{
+bool contains(const std::vector<TMsgDlgBtn>& buttons, TMsgDlgBtn b) {
     return std::find(buttons.begin(), buttons.end(), b) != buttons.end();
 }
 
-TModalResult resultFor(TMsgDlgBtn button)
-{
+TModalResult resultFor(TMsgDlgBtn button) {
     switch (button) {
-    case TMsgDlgBtn::Yes: return TModalResult::Yes;
-    case TMsgDlgBtn::No: return TModalResult::No;
-    case TMsgDlgBtn::OK: return TModalResult::OK;
-    case TMsgDlgBtn::Cancel: return TModalResult::Cancel;
-    case TMsgDlgBtn::Abort: return TModalResult::Abort;
-    case TMsgDlgBtn::Retry: return TModalResult::Retry;
-    case TMsgDlgBtn::Ignore: return TModalResult::Ignore;
-    case TMsgDlgBtn::All: return TModalResult::All;
-    case TMsgDlgBtn::Help: return TModalResult::None;
+    case TMsgDlgBtn::Yes:
+        return TModalResult::Yes;
+    case TMsgDlgBtn::No:
+        return TModalResult::No;
+    case TMsgDlgBtn::OK:
+        return TModalResult::OK;
+    case TMsgDlgBtn::Cancel:
+        return TModalResult::Cancel;
+    case TMsgDlgBtn::Abort:
+        return TModalResult::Abort;
+    case TMsgDlgBtn::Retry:
+        return TModalResult::Retry;
+    case TMsgDlgBtn::Ignore:
+        return TModalResult::Ignore;
+    case TMsgDlgBtn::All:
+        return TModalResult::All;
+    case TMsgDlgBtn::Help:
+        return TModalResult::None;
     }
     return TModalResult::None;
 }
 
-QMessageBox::Icon iconFor(TMsgDlgType type)
-{
+QMessageBox::Icon iconFor(TMsgDlgType type) {
     switch (type) {
-    case TMsgDlgType::Warning: return QMessageBox::Warning;
-    case TMsgDlgType::Error: return QMessageBox::Critical;
-    case TMsgDlgType::Information: return QMessageBox::Information;
-    case TMsgDlgType::Confirmation: return QMessageBox::Question;
-    case TMsgDlgType::Custom: return QMessageBox::NoIcon;
+    case TMsgDlgType::Warning:
+        return QMessageBox::Warning;
+    case TMsgDlgType::Error:
+        return QMessageBox::Critical;
+    case TMsgDlgType::Information:
+        return QMessageBox::Information;
+    case TMsgDlgType::Confirmation:
+        return QMessageBox::Question;
+    case TMsgDlgType::Custom:
+        return QMessageBox::NoIcon;
     }
     return QMessageBox::NoIcon;
 }
@@ -57,8 +68,7 @@ public:
     using QMessageBox::QMessageBox;
 
 protected:
-    void closeEvent(QCloseEvent* event) override
-    {
+    void closeEvent(QCloseEvent* event) override {
         if (clickedButton()) {
             QMessageBox::closeEvent(event);
             return;
@@ -66,8 +76,7 @@ protected:
         event->accept();
         reject();
     }
-    void keyPressEvent(QKeyEvent* event) override
-    {
+    void keyPressEvent(QKeyEvent* event) override {
         if (event->matches(QKeySequence::Cancel) && !escapeButton()) {
             reject();
             return;
@@ -76,8 +85,7 @@ protected:
     }
 };
 
-TModalResult show(const ShownDialog& dialog)
-{
+TModalResult show(const ShownDialog& dialog) {
     const TModalResult byDefault = resultFor(defaultButton(dialog.buttons));
     if (DialogScript* script = DialogScript::current())
         return script->take(dialog, byDefault);
@@ -92,8 +100,7 @@ TModalResult show(const ShownDialog& dialog)
 
 } // namespace
 
-QString titleFromExecutable(const QString& filePath)
-{
+QString titleFromExecutable(const QString& filePath) {
     const qsizetype slash = std::max(filePath.lastIndexOf(u'/'), filePath.lastIndexOf(u'\\'));
     QString name = filePath.mid(slash + 1);
     const qsizetype point = name.indexOf(u'.');
@@ -104,50 +111,59 @@ QString titleFromExecutable(const QString& filePath)
     return name.left(1) + name.mid(1).toLower();
 }
 
-QString applicationTitle()
-{
+QString applicationTitle() {
     if (!QCoreApplication::instance())
         return QString();
     return titleFromExecutable(QCoreApplication::applicationFilePath());
 }
 
-QString errorBoxText(const QString& text)
-{
+QString errorBoxText(const QString& text) {
     if (!text.isEmpty() && text.back().isLetterOrNumber())
         return text + u'.';
     return text;
 }
 
-QString buttonCaption(TMsgDlgBtn button)
-{
+QString buttonCaption(TMsgDlgBtn button) {
     switch (button) {
-    case TMsgDlgBtn::Yes: return QStringLiteral("&Sim");
-    case TMsgDlgBtn::No: return QStringLiteral("&Não");
-    case TMsgDlgBtn::OK: return QStringLiteral("OK");
-    case TMsgDlgBtn::Cancel: return QStringLiteral("Cancelar");
-    case TMsgDlgBtn::Abort: return QStringLiteral("&Abortar");
-    case TMsgDlgBtn::Retry: return QStringLiteral("&Tentar");
-    case TMsgDlgBtn::Ignore: return QStringLiteral("&Ignorar");
-    case TMsgDlgBtn::All: return QStringLiteral("&Todos");
-    case TMsgDlgBtn::Help: return QStringLiteral("&Ajuda");
+    case TMsgDlgBtn::Yes:
+        return QStringLiteral("&Sim");
+    case TMsgDlgBtn::No:
+        return QStringLiteral("&Não");
+    case TMsgDlgBtn::OK:
+        return QStringLiteral("OK");
+    case TMsgDlgBtn::Cancel:
+        return QStringLiteral("Cancelar");
+    case TMsgDlgBtn::Abort:
+        return QStringLiteral("&Abortar");
+    case TMsgDlgBtn::Retry:
+        return QStringLiteral("&Tentar");
+    case TMsgDlgBtn::Ignore:
+        return QStringLiteral("&Ignorar");
+    case TMsgDlgBtn::All:
+        return QStringLiteral("&Todos");
+    case TMsgDlgBtn::Help:
+        return QStringLiteral("&Ajuda");
     }
     return QString();
 }
 
-QString dialogCaption(TMsgDlgType type)
-{
+QString dialogCaption(TMsgDlgType type) {
     switch (type) {
-    case TMsgDlgType::Warning: return QStringLiteral("Aviso");
-    case TMsgDlgType::Error: return QStringLiteral("Erro");
-    case TMsgDlgType::Information: return QStringLiteral("Informação");
-    case TMsgDlgType::Confirmation: return QStringLiteral("Confirmar");
-    case TMsgDlgType::Custom: return applicationTitle();
+    case TMsgDlgType::Warning:
+        return QStringLiteral("Aviso");
+    case TMsgDlgType::Error:
+        return QStringLiteral("Erro");
+    case TMsgDlgType::Information:
+        return QStringLiteral("Informação");
+    case TMsgDlgType::Confirmation:
+        return QStringLiteral("Confirmar");
+    case TMsgDlgType::Custom:
+        return applicationTitle();
     }
     return QString();
 }
 
-TMsgDlgBtn defaultButton(const std::vector<TMsgDlgBtn>& buttons)
-{
+TMsgDlgBtn defaultButton(const std::vector<TMsgDlgBtn>& buttons) {
     if (contains(buttons, TMsgDlgBtn::OK))
         return TMsgDlgBtn::OK;
     if (contains(buttons, TMsgDlgBtn::Yes))
@@ -155,8 +171,7 @@ TMsgDlgBtn defaultButton(const std::vector<TMsgDlgBtn>& buttons)
     return buttons.empty() ? TMsgDlgBtn::OK : buttons.front();
 }
 
-std::optional<TMsgDlgBtn> escapeButton(const std::vector<TMsgDlgBtn>& buttons)
-{
+std::optional<TMsgDlgBtn> escapeButton(const std::vector<TMsgDlgBtn>& buttons) {
     if (contains(buttons, TMsgDlgBtn::Cancel))
         return TMsgDlgBtn::Cancel;
     if (contains(buttons, TMsgDlgBtn::No))
@@ -166,8 +181,7 @@ std::optional<TMsgDlgBtn> escapeButton(const std::vector<TMsgDlgBtn>& buttons)
     return std::nullopt;
 }
 
-std::unique_ptr<QMessageBox> createMessageBox(const ShownDialog& dialog)
-{
+std::unique_ptr<QMessageBox> createMessageBox(const ShownDialog& dialog) {
     auto box = std::make_unique<PlatMessageBox>(QApplication::activeWindow());
     box->setWindowTitle(dialog.caption);
     box->setText(dialog.text);
@@ -190,8 +204,7 @@ std::unique_ptr<QMessageBox> createMessageBox(const ShownDialog& dialog)
     return box;
 }
 
-TModalResult resultOf(const QMessageBox& box)
-{
+TModalResult resultOf(const QMessageBox& box) {
     const QAbstractButton* clicked = box.clickedButton();
     if (!clicked) {
         // The close box answers "Cancelar" where the dialog has it.
@@ -203,57 +216,47 @@ TModalResult resultOf(const QMessageBox& box)
     return resultFor(static_cast<TMsgDlgBtn>(clicked->property(kButtonProperty).toInt()));
 }
 
-TModalResult messageDlg(const QString& text, TMsgDlgType type, const std::vector<TMsgDlgBtn>& buttons)
-{
+TModalResult messageDlg(const QString& text, TMsgDlgType type, const std::vector<TMsgDlgBtn>& buttons) {
     return show({dialogCaption(type), text, type, buttons});
 }
 
-void showMessage(const QString& text)
-{
+void showMessage(const QString& text) {
     messageDlg(text, TMsgDlgType::Custom, {TMsgDlgBtn::OK});
 }
 
-void showError(const QString& text)
-{
+void showError(const QString& text) {
     show({applicationTitle(), errorBoxText(text), TMsgDlgType::Error, {TMsgDlgBtn::OK}});
 }
 
-TModalResult confirmYesNo(const QString& text)
-{
+TModalResult confirmYesNo(const QString& text) {
     return messageDlg(text, TMsgDlgType::Confirmation, {TMsgDlgBtn::Yes, TMsgDlgBtn::No});
 }
 
-TModalResult confirmDeleteRecord()
-{
+TModalResult confirmDeleteRecord() {
     return messageDlg(QStringLiteral("Delete record?"), TMsgDlgType::Confirmation,
                       {TMsgDlgBtn::OK, TMsgDlgBtn::Cancel});
 }
 
-DialogScript::DialogScript() : m_previous(s_current)
-{
+DialogScript::DialogScript() : m_previous(s_current) {
     s_current = this;
 }
 
-DialogScript::~DialogScript()
-{
+DialogScript::~DialogScript() {
     s_current = m_previous;
 }
 
-DialogScript* DialogScript::current()
-{
+DialogScript* DialogScript::current() {
     return s_current;
 }
 
-QStringList DialogScript::texts() const
-{
+QStringList DialogScript::texts() const {
     QStringList result;
     for (const ShownDialog& d : m_shown)
         result << d.text;
     return result;
 }
 
-TModalResult DialogScript::take(const ShownDialog& dialog, TModalResult defaultResult)
-{
+TModalResult DialogScript::take(const ShownDialog& dialog, TModalResult defaultResult) {
     m_shown.push_back(dialog);
     if (m_answers.empty())
         return defaultResult;

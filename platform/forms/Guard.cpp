@@ -5,8 +5,7 @@
 
 namespace plat {
 
-bool guarded(const std::function<void()>& action) noexcept
-{
+bool guarded(const std::function<void()>& action) noexcept {
     try {
         action();
         return true;

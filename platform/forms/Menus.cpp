@@ -29,16 +29,14 @@ public:
     QPointer<TPopupMenu> menu;
 };
 
-bool isEditBox(const QWidget* w)
-{
-    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w)
-           || qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
-           || qobject_cast<const QComboBox*>(w);
+bool isEditBox(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
+           qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QComboBox*>(w);
 }
 
 // Edit boxes, the parts of edit boxes and the cell editors of item views.
-bool keepsOwnMenu(const QWidget* w)
-{
+bool keepsOwnMenu(const QWidget* w) {
     for (const QWidget* c = w; c && !c->isWindow(); c = c->parentWidget()) {
         if (isEditBox(c))
             return true;
@@ -52,8 +50,7 @@ bool keepsOwnMenu(const QWidget* w)
     return false;
 }
 
-bool matches(const QKeySequence& shortCut, QKeyCombination key)
-{
+bool matches(const QKeySequence& shortCut, QKeyCombination key) {
     return shortCut.count() == 1 && shortCut[0] == key;
 }
 
@@ -65,8 +62,7 @@ public:
     explicit KeyRouter(QObject* parent) : QObject(parent) {}
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
         if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::ContextMenu)
             return false;
@@ -82,13 +78,11 @@ protected:
     }
 
 private:
-    bool key(QWidget* w, TForm* form, QKeyEvent* event)
-    {
+    bool key(QWidget* w, TForm* form, QKeyEvent* event) {
         // A key that a control left unhandled travels on to its parents: seen already.
         if (event == m_passedEvent && m_passedTo && w != m_passedTo && w->isAncestorOf(m_passedTo))
             return false;
-        const QKeyCombination combination(event->modifiers() & ~Qt::KeypadModifier,
-                                          Qt::Key(event->key()));
+        const QKeyCombination combination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key()));
         if (TMenuItem* item = shortCutItem(w, form, combination)) {
             event->accept();
             if (event->type() == QEvent::KeyPress)
@@ -102,8 +96,7 @@ private:
         return false;
     }
 
-    static TMenuItem* shortCutItem(QWidget* w, TForm* form, QKeyCombination key)
-    {
+    static TMenuItem* shortCutItem(QWidget* w, TForm* form, QKeyCombination key) {
         for (QWidget* c = w; c; c = c->parentWidget()) {
             if (TPopupMenu* menu = popupMenuOf(c))
                 if (TMenuItem* item = menu->findShortCut(QKeySequence(key)))
@@ -114,8 +107,7 @@ private:
         return nullptr;
     }
 
-    static bool contextMenu(QWidget* w, TForm* form, QContextMenuEvent* event)
-    {
+    static bool contextMenu(QWidget* w, TForm* form, QContextMenuEvent* event) {
         if (keepsOwnMenu(w))
             return false;
         for (QWidget* c = w; c; c = c->parentWidget()) {
@@ -136,8 +128,7 @@ private:
 } // namespace
 
 TMenuItem::TMenuItem(TPopupMenu* menu, const QString& caption, const QKeySequence& shortCut)
-    : QObject(menu), m_action(menu->menu()->addAction(caption)), m_shortCut(shortCut)
-{
+    : QObject(menu), m_action(menu->menu()->addAction(caption)), m_shortCut(shortCut) {
     // Shown in the menu; the routing above runs it while the menu is closed.
     m_action->setShortcut(shortCut);
     m_action->setShortcutContext(Qt::WidgetShortcut);
@@ -145,29 +136,23 @@ TMenuItem::TMenuItem(TPopupMenu* menu, const QString& caption, const QKeySequenc
     connect(m_action, &QAction::triggered, this, [this] { click(); });
 }
 
-QString TMenuItem::caption() const
-{
+QString TMenuItem::caption() const {
     return m_action->text();
 }
 
-void TMenuItem::click()
-{
+void TMenuItem::click() {
     if (onClick)
         guarded(onClick);
 }
 
-TPopupMenu::TPopupMenu(QWidget* owner) : QObject(owner), m_menu(new QMenu(owner))
-{
-}
+TPopupMenu::TPopupMenu(QWidget* owner) : QObject(owner), m_menu(new QMenu(owner)) {}
 
-TMenuItem* TPopupMenu::addItem(const QString& caption, const QKeySequence& shortCut)
-{
+TMenuItem* TPopupMenu::addItem(const QString& caption, const QKeySequence& shortCut) {
     m_items.push_back(new TMenuItem(this, caption, shortCut));
     return m_items.back();
 }
 
-TMenuItem* TPopupMenu::findShortCut(const QKeySequence& key) const
-{
+TMenuItem* TPopupMenu::findShortCut(const QKeySequence& key) const {
     if (key.count() != 1)
         return nullptr;
     for (TMenuItem* item : m_items)
@@ -176,13 +161,11 @@ TMenuItem* TPopupMenu::findShortCut(const QKeySequence& key) const
     return nullptr;
 }
 
-void TPopupMenu::popup(const QPoint& globalPos)
-{
+void TPopupMenu::popup(const QPoint& globalPos) {
     m_menu->popup(globalPos);
 }
 
-void setPopupMenu(QWidget* control, TPopupMenu* menu)
-{
+void setPopupMenu(QWidget* control, TPopupMenu* menu) {
     auto* link = control->findChild<PopupLink*>(QString(), Qt::FindDirectChildrenOnly);
     if (!link)
         link = new PopupLink(control);
@@ -190,14 +173,12 @@ void setPopupMenu(QWidget* control, TPopupMenu* menu)
     installKeyRouting();
 }
 
-TPopupMenu* popupMenuOf(const QWidget* control)
-{
+TPopupMenu* popupMenuOf(const QWidget* control) {
     const auto* link = control->findChild<PopupLink*>(QString(), Qt::FindDirectChildrenOnly);
     return link ? link->menu.data() : nullptr;
 }
 
-void installKeyRouting()
-{
+void installKeyRouting() {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || app->findChild<KeyRouter*>(QString(), Qt::FindDirectChildrenOnly))
         return;

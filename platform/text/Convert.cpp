@@ -11,23 +11,22 @@ namespace plat {
 
 namespace {
 
-[[noreturn]] void invalidInteger(const QString& text)
-{
+[[noreturn]] void invalidInteger(const QString& text) {
     throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
 }
 
-[[noreturn]] void invalidFloat(const QString& text)
-{
+[[noreturn]] void invalidFloat(const QString& text) {
     throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
 }
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
 } // namespace
 
 // Decimal, or hexadecimal after "$" or "0x"; an optional sign goes before either.
-int strToInt(const QString& text)
-{
+int strToInt(const QString& text) {
     QStringView s = QStringView(text).trimmed();
     bool negative = false;
     if (!s.isEmpty() && (s.front() == u'-' || s.front() == u'+')) {
@@ -44,7 +43,8 @@ int strToInt(const QString& text)
     }
     if (s.isEmpty())
         invalidInteger(text);
-    const qint64 limit = negative ? qint64(std::numeric_limits<int>::max()) + 1 : std::numeric_limits<int>::max();
+    const qint64 limit =
+        negative ? qint64(std::numeric_limits<int>::max()) + 1 : std::numeric_limits<int>::max();
     qint64 magnitude = 0;
     for (QChar c : s) {
         const char16_t lower = c.toLower().unicode();
@@ -62,15 +62,13 @@ int strToInt(const QString& text)
     return int(negative ? -magnitude : magnitude);
 }
 
-double strToFloat(const QString& text)
-{
+double strToFloat(const QString& text) {
     return strToFloat(text, formatSettings());
 }
 
 // Accepts [sign] digits [separator digits] [e [sign] digits] with at least one digit
 // in the mantissa; blanks around the text are allowed.
-double strToFloat(const QString& text, const FormatSettings& settings)
-{
+double strToFloat(const QString& text, const FormatSettings& settings) {
     const QStringView s = QStringView(text).trimmed();
     std::string machine;
     machine.reserve(s.size());
@@ -111,8 +109,7 @@ double strToFloat(const QString& text, const FormatSettings& settings)
     return value;
 }
 
-QString intToStr(qint64 value)
-{
+QString intToStr(qint64 value) {
     return QString::number(value);
 }
 

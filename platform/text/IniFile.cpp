@@ -11,8 +11,7 @@ constexpr qsizetype MaxValueLength = 2047;
 
 // UTF-8 when the bytes are valid UTF-8 (a BOM is dropped), else Latin-1: files
 // written by Windows programs are usually in the ANSI code page.
-QString decodeText(const QByteArray& bytes)
-{
+QString decodeText(const QByteArray& bytes) {
     QStringDecoder utf8(QStringConverter::Utf8);
     QString text = utf8(bytes);
     if (utf8.hasError())
@@ -20,8 +19,7 @@ QString decodeText(const QByteArray& bytes)
     return text;
 }
 
-QString unquoted(const QString& value)
-{
+QString unquoted(const QString& value) {
     if (value.size() >= 2) {
         const QChar first = value.front();
         if ((first == u'"' || first == u'\'') && value.back() == first)
@@ -38,8 +36,7 @@ TIniFile::TIniFile(QString fileName) : m_fileName(std::move(fileName)) {}
 // name is ignored, as is a later repetition of the key. Lines without '=' and lines
 // before the first section header are ignored; a ';' starts a comment only at the
 // beginning of a line.
-QString TIniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
-{
+QString TIniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const {
     QFile file(m_fileName);
     if (!file.open(QIODevice::ReadOnly))
         return defaultValue;

@@ -26,8 +26,7 @@ constexpr int SignificantDigits = 15;
 
 // The value is first taken to 15 significant digits (what a double holds reliably),
 // then rounded half away from zero to the allowed decimals, so 2.675 gives 2.68.
-QString layoutNumber(double value, const Layout& layout, const FormatSettings& settings)
-{
+QString layoutNumber(double value, const Layout& layout, const FormatSettings& settings) {
     if (std::isnan(value))
         return QStringLiteral("NAN");
     if (std::isinf(value))
@@ -63,7 +62,9 @@ QString layoutNumber(double value, const Layout& layout, const FormatSettings& s
             }
         }
     }
-    const auto digitAt = [&](int index) { return index >= 0 && index < int(digits.size()) ? digits[index] : '0'; };
+    const auto digitAt = [&](int index) {
+        return index >= 0 && index < int(digits.size()) ? digits[index] : '0';
+    };
 
     QString integerPart;
     for (int i = 0; i < pointPos; ++i)
@@ -103,8 +104,7 @@ struct Mask {
     Layout layout;
 };
 
-Mask parseMask(const QString& mask)
-{
+Mask parseMask(const QString& mask) {
     Mask result;
     result.layout.requiredIntegerDigits = 0;
     bool placeholderSeen = false;
@@ -138,8 +138,7 @@ Mask parseMask(const QString& mask)
 }
 
 // An optional count of plain digits; an empty text leaves the count as it is.
-bool readCount(QStringView text, int& count)
-{
+bool readCount(QStringView text, int& count) {
     if (text.isEmpty())
         return true;
     for (QChar c : text) {
@@ -151,8 +150,7 @@ bool readCount(QStringView text, int& count)
     return ok;
 }
 
-FormatSettings& currentSettings()
-{
+FormatSettings& currentSettings() {
     static FormatSettings settings = FormatSettings::fromSystem();
     return settings;
 }
@@ -161,16 +159,18 @@ FormatSettings& currentSettings()
 
 // Reads the environment's locale into a private locale object, so the process's global
 // C locale (which SQL text and files rely on) is never touched.
-FormatSettings FormatSettings::fromSystem()
-{
+FormatSettings FormatSettings::fromSystem() {
     FormatSettings settings;
-    const locale_t system = newlocale(LC_NUMERIC_MASK | LC_MONETARY_MASK | LC_CTYPE_MASK, "", locale_t(nullptr));
+    const locale_t system =
+        newlocale(LC_NUMERIC_MASK | LC_MONETARY_MASK | LC_CTYPE_MASK, "", locale_t(nullptr));
     if (system == locale_t(nullptr))
         return settings;
     const locale_t previous = uselocale(system);
     const lconv* conv = localeconv();
     const bool utf8 = qstrcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    const auto decode = [utf8](const char* s) { return utf8 ? QString::fromUtf8(s) : QString::fromLatin1(s); };
+    const auto decode = [utf8](const char* s) {
+        return utf8 ? QString::fromUtf8(s) : QString::fromLatin1(s);
+    };
     const QString decimal = decode(conv->decimal_point);
     const QString thousands = decode(conv->thousands_sep);
     const QString currency = decode(conv->currency_symbol);
@@ -188,35 +188,29 @@ FormatSettings FormatSettings::fromSystem()
     return settings;
 }
 
-const FormatSettings& formatSettings()
-{
+const FormatSettings& formatSettings() {
     return currentSettings();
 }
 
-void setFormatSettings(const FormatSettings& settings)
-{
+void setFormatSettings(const FormatSettings& settings) {
     currentSettings() = settings;
 }
 
-QString formatFloat(const QString& mask, double value)
-{
+QString formatFloat(const QString& mask, double value) {
     return formatFloat(mask, value, formatSettings());
 }
 
-QString formatFloat(const QString& mask, double value, const FormatSettings& settings)
-{
+QString formatFloat(const QString& mask, double value, const FormatSettings& settings) {
     const Mask parsed = parseMask(mask);
     return parsed.prefix + layoutNumber(value, parsed.layout, settings) + parsed.suffix;
 }
 
-QString formatNumber(const QString& format, double value)
-{
+QString formatNumber(const QString& format, double value) {
     return formatNumber(format, value, formatSettings());
 }
 
 // "%" [width] ["." precision] "n"
-QString formatNumber(const QString& format, double value, const FormatSettings& settings)
-{
+QString formatNumber(const QString& format, double value, const FormatSettings& settings) {
     const auto invalid = [&format] {
         return EConvertError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(format));
     };
@@ -226,16 +220,15 @@ QString formatNumber(const QString& format, double value, const FormatSettings& 
     const qsizetype point = spec.indexOf(u'.');
     int width = 0;
     int precision = point < 0 ? 2 : 0;
-    if (!readCount(point < 0 ? spec : spec.left(point), width)
-        || (point >= 0 && !readCount(spec.mid(point + 1), precision)))
+    if (!readCount(point < 0 ? spec : spec.left(point), width) ||
+        (point >= 0 && !readCount(spec.mid(point + 1), precision)))
         throw invalid();
     const Layout layout{1, precision, precision, true};
     return layoutNumber(value, layout, settings).rightJustified(width, u' ');
 }
 
 // The currency string, a blank and the amount with two decimals; "-" goes in front.
-QString formatCurrency(double value)
-{
+QString formatCurrency(double value) {
     const FormatSettings& settings = formatSettings();
     QString amount = layoutNumber(value, Layout{1, 2, 2, true}, settings);
     const bool negative = amount.startsWith(u'-');
@@ -245,8 +238,7 @@ QString formatCurrency(double value)
 }
 
 // Shortest text that reads back as the same double, always with '.' as the point.
-QString machineNumber(double value)
-{
+QString machineNumber(double value) {
     if (!std::isfinite(value))
         throw EConvertError(QStringLiteral("Invalid floating point operation"));
     char buffer[40];

@@ -32,27 +32,24 @@ struct Options {
     int products = 300;
 };
 
-QTextStream& err()
-{
+QTextStream& err() {
     static QTextStream stream(stderr);
     return stream;
 }
 
-void fill(QSqlDatabase& db, plat::SqlDbms dbms, const Options& options)
-{
+void fill(QSqlDatabase& db, plat::SqlDbms dbms, const Options& options) {
     schema::createTables(db, dbms);
     if (options.demo)
         schema::fillDemo(db, dbms, options.products);
 }
 
-QString summary(const QString& target, const Options& options)
-{
-    return options.demo ? QStringLiteral("%1: tables created with %2 demo products").arg(target).arg(options.products)
-                        : QStringLiteral("%1: tables created").arg(target);
+QString summary(const QString& target, const Options& options) {
+    return options.demo
+               ? QStringLiteral("%1: tables created with %2 demo products").arg(target).arg(options.products)
+               : QStringLiteral("%1: tables created").arg(target);
 }
 
-QString createSqlite(const Options& options)
-{
+QString createSqlite(const Options& options) {
     if (!QDir().mkpath(options.dir))
         throw plat::Exception(QStringLiteral("cannot create the directory %1").arg(options.dir));
     const QString file = QDir(options.dir).filePath(QStringLiteral("dados.db"));
@@ -79,15 +76,15 @@ QString createSqlite(const Options& options)
     return summary(file, options);
 }
 
-QString createFirebird(const Options& options)
-{
+QString createFirebird(const Options& options) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), ConnectionName);
     db.setDatabaseName(options.firebird);
     db.setUserName(qEnvironmentVariable("ISC_USER"));
     db.setPassword(qEnvironmentVariable("ISC_PASSWORD"));
     if (!db.open())
-        throw plat::Exception(QStringLiteral("cannot connect to %1 (user and password from ISC_USER and ISC_PASSWORD): %2")
-                          .arg(options.firebird, db.lastError().text()));
+        throw plat::Exception(
+            QStringLiteral("cannot connect to %1 (user and password from ISC_USER and ISC_PASSWORD): %2")
+                .arg(options.firebird, db.lastError().text()));
     QStringList present;
     const QStringList existing = db.tables();
     for (const QString& name : schema::tableNames())
@@ -95,8 +92,9 @@ QString createFirebird(const Options& options)
             present << name;
     if (!present.isEmpty()) {
         if (!options.force)
-            throw plat::Exception(QStringLiteral("%1 already holds the tables %2 (use --force to replace them)")
-                              .arg(options.firebird, present.join(QStringLiteral(", "))));
+            throw plat::Exception(
+                QStringLiteral("%1 already holds the tables %2 (use --force to replace them)")
+                    .arg(options.firebird, present.join(QStringLiteral(", "))));
         schema::dropTables(db, plat::SqlDbms::Firebird);
     }
     fill(db, plat::SqlDbms::Firebird, options);
@@ -104,8 +102,7 @@ QString createFirebird(const Options& options)
     return summary(options.firebird, options);
 }
 
-QString run(const Options& options)
-{
+QString run(const Options& options) {
     QString result = options.dir.isEmpty() ? createFirebird(options) : createSqlite(options);
     QSqlDatabase::removeDatabase(ConnectionName);
     return result;
@@ -113,8 +110,7 @@ QString run(const Options& options)
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quindelmar-schema"));
 
@@ -128,7 +124,8 @@ int main(int argc, char* argv[])
     const QCommandLineOption firebirdOption(QStringLiteral("firebird"),
                                             QStringLiteral("Existing Firebird database (HOST:PATH)."),
                                             QStringLiteral("HOST:PATH"));
-    const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("Fill in demonstration data."));
+    const QCommandLineOption demoOption(QStringLiteral("demo"),
+                                        QStringLiteral("Fill in demonstration data."));
     const QCommandLineOption productsOption(QStringLiteral("products"),
                                             QStringLiteral("Number of demo products (default 300)."),
                                             QStringLiteral("N"));

@@ -60,7 +60,8 @@ private slots:
     void standardOpensTheDirectorysFile() {
         createDadosDb(m_dir.path());
         TDatabase db("Confeccao");
-        db.params() << "PATH=" + m_dir.path() << "DEFAULT DRIVER=PARADOX" << "ENABLE BCD=FALSE";
+        db.params() << "PATH=" + m_dir.path() << "DEFAULT DRIVER=PARADOX"
+                    << "ENABLE BCD=FALSE";
         db.setTransIsolation(TTransIsolation::DirtyRead);
         db.open();
         QVERIFY(db.connected());
@@ -79,13 +80,18 @@ private slots:
         QTest::addColumn<QString>("alias");
         QTest::addColumn<QStringList>("params");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("missing directory") << "STANDARD" << "" << QStringList{"PATH=/nao/existe"}
-                                           << "directory '/nao/existe' does not exist";
-        QTest::newRow("directory without the file") << "STANDARD" << "" << QStringList{"PATH=" + m_dir.path()}
-                                                    << "dados.db' does not exist";
-        QTest::newRow("empty path") << "STANDARD" << "" << QStringList{"PATH="} << "does not exist";
-        QTest::newRow("unknown alias") << "" << "Vendas" << QStringList{} << "Unknown database alias: Vendas";
-        QTest::newRow("unknown driver") << "PARADOX7" << "" << QStringList{} << "Unknown database driver: PARADOX7";
+        QTest::newRow("missing directory")
+            << "STANDARD"
+            << "" << QStringList{"PATH=/nao/existe"} << "directory '/nao/existe' does not exist";
+        QTest::newRow("directory without the file")
+            << "STANDARD"
+            << "" << QStringList{"PATH=" + m_dir.path()} << "dados.db' does not exist";
+        QTest::newRow("empty path") << "STANDARD"
+                                    << "" << QStringList{"PATH="} << "does not exist";
+        QTest::newRow("unknown alias") << ""
+                                       << "Vendas" << QStringList{} << "Unknown database alias: Vendas";
+        QTest::newRow("unknown driver") << "PARADOX7"
+                                        << "" << QStringList{} << "Unknown database driver: PARADOX7";
     }
     void connectionErrors() {
         QFETCH(QString, driver);
@@ -132,8 +138,10 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("expected");
         const QString database = qEnvironmentVariable("QUINDELMAR_TEST_FB_DATABASE");
-        QTest::newRow("wrong password") << database << "senha-errada-77" << "password";
-        QTest::newRow("unreachable server") << "127.0.0.1/1:/nada.fdb" << "senha-errada-77"
+        QTest::newRow("wrong password") << database << "senha-errada-77"
+                                        << "password";
+        QTest::newRow("unreachable server") << "127.0.0.1/1:/nada.fdb"
+                                            << "senha-errada-77"
                                             << "Unable to complete network request";
     }
     void firebirdErrors() {
@@ -148,7 +156,8 @@ private slots:
         writeFile(conf(), "[Poravi]\nDRIVER=INTERBASE\n", kOwnerOnly);
         TDatabase db("Confeccao");
         db.setAliasName("Poravi");
-        db.params() << "SERVER NAME=" + server << "USER NAME=SYSDBA" << "password=" + password;
+        db.params() << "SERVER NAME=" + server << "USER NAME=SYSDBA"
+                    << "password=" + password;
         const QString message = connectionError(db);
         QVERIFY2(message.contains(expected, Qt::CaseInsensitive), qPrintable(message));
         QVERIFY(!message.contains(password));
@@ -182,10 +191,14 @@ private slots:
     void quotedLiterals_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("literal");
-        QTest::newRow("plain") << "000123" << "'000123'";
-        QTest::newRow("quote doubled") << "O'Brien" << "'O''Brien'";
-        QTest::newRow("injection stays text") << "x' OR '1'='1" << "'x'' OR ''1''=''1'";
-        QTest::newRow("empty") << "" << "''";
+        QTest::newRow("plain") << "000123"
+                               << "'000123'";
+        QTest::newRow("quote doubled") << "O'Brien"
+                                       << "'O''Brien'";
+        QTest::newRow("injection stays text") << "x' OR '1'='1"
+                                              << "'x'' OR ''1''=''1'";
+        QTest::newRow("empty") << ""
+                               << "''";
     }
     void quotedLiterals() {
         QFETCH(QString, text);

@@ -12,7 +12,6 @@ using namespace plat;
 using testsupport::DbKind;
 using testsupport::TestDatabase;
 
-
 namespace {
 
 int countRows(TestDatabase& db, const QString& sql) {
@@ -53,8 +52,8 @@ struct Workbench {
         lines.addField(QStringLiteral("Produto"), TFieldType::String, 15);
         lines.addField(QStringLiteral("Quantidade"), TFieldType::Float);
         lines.addField(QStringLiteral("ENSA"), TFieldType::String, 1);
-        lines.addLookupField(QStringLiteral("Descricao"), TFieldType::String, 50, QStringLiteral("Produto"), produtos,
-                             QStringLiteral("Produto"), QStringLiteral("Descricao"));
+        lines.addLookupField(QStringLiteral("Descricao"), TFieldType::String, 50, QStringLiteral("Produto"),
+                             produtos, QStringLiteral("Produto"), QStringLiteral("Descricao"));
         lines.addField(QStringLiteral("Chave"), TFieldType::String, 5);
     }
 
@@ -88,8 +87,9 @@ void fillFixture(TestDatabase& db) {
     db.exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Tabela, Custo, Inativo) "
                            "VALUES ('ab1', 'Minusculo', 'T', 1.0, 'F')"));
     for (const char* code : {"00001", "00002", "00005"})
-        db.exec(QStringLiteral("INSERT INTO Transformacao2 (Transformacao, Projeto) VALUES ('%1', 'Projeto %1')")
-                    .arg(QLatin1String(code)));
+        db.exec(
+            QStringLiteral("INSERT INTO Transformacao2 (Transformacao, Projeto) VALUES ('%1', 'Projeto %1')")
+                .arg(QLatin1String(code)));
     db.exec(QStringLiteral("INSERT INTO FormulacaoConfig2 (Chave, Produto, Quantidade, ENSA) "
                            "VALUES ('00001', '000010', -2, '2')"));
     db.exec(QStringLiteral("INSERT INTO FormulacaoConfig2 (Chave, Produto, Quantidade, ENSA) "
@@ -206,7 +206,8 @@ private slots:
     }
 
     void keyViolationIsOnlyADuplicate() {
-        m_db->exec(QStringLiteral("CREATE TABLE TChecada (K INTEGER NOT NULL PRIMARY KEY, A INTEGER CHECK (A > 0))"));
+        m_db->exec(QStringLiteral(
+            "CREATE TABLE TChecada (K INTEGER NOT NULL PRIMARY KEY, A INTEGER CHECK (A > 0))"));
         m_db->exec(QStringLiteral("INSERT INTO TChecada (K, A) VALUES (1, 1)"));
         const SqlDialect dialect(m_db->dbms());
         const auto failure = [&](const char* sql) {
@@ -280,7 +281,10 @@ private slots:
         QCOMPARE(first, QStringLiteral("000020")); // "Agulha": smallest description of the active ones
         QCOMPARE(w.lines.fieldByName("Descricao").asString(), QStringLiteral("Linha azul"));
         w.lines.edit();
-        struct Case { const char* code; const char* description; };
+        struct Case {
+            const char* code;
+            const char* description;
+        };
         for (const Case c : {Case{"000020", "Agulha"}, Case{"000030", ""} /* inactive */, Case{"AB1", ""},
                              Case{"ab1", "Minusculo"}, Case{"", ""}, Case{"999", ""}}) {
             w.lines.fieldByName("Produto").setAsString(QLatin1String(c.code));
@@ -307,12 +311,18 @@ private slots:
     void keySearchGoesToNearestKey_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty") << "" << "00001";
-        QTest::newRow("exact") << "00002" << "00002";
-        QTest::newRow("between") << "00003" << "00005";
-        QTest::newRow("prefix") << "0000" << "00001";
-        QTest::newRow("greater than all") << "9" << "00005";
-        QTest::newRow("cut to the field size") << "000021" << "00002";
+        QTest::newRow("empty") << ""
+                               << "00001";
+        QTest::newRow("exact") << "00002"
+                               << "00002";
+        QTest::newRow("between") << "00003"
+                                 << "00005";
+        QTest::newRow("prefix") << "0000"
+                                << "00001";
+        QTest::newRow("greater than all") << "9"
+                                          << "00005";
+        QTest::newRow("cut to the field size") << "000021"
+                                               << "00002";
     }
     void keySearchGoesToNearestKey() {
         QFETCH(QString, key);
@@ -367,8 +377,9 @@ private slots:
         w.produtos.post();
         QCOMPARE(w.produtos.fieldByName("Tabela").asString(), QStringLiteral("T")); // database default
         QCOMPARE(w.produtos.fieldByName("Produto").asString(), QStringLiteral("000040"));
-        QCOMPARE(countRows(*m_db, "SELECT COUNT(*) FROM Cad_Produtos WHERE Produto = '000040' AND Inativo = 'F' "
-                                  "AND Servico = 'F'"),
+        QCOMPARE(countRows(*m_db,
+                           "SELECT COUNT(*) FROM Cad_Produtos WHERE Produto = '000040' AND Inativo = 'F' "
+                           "AND Servico = 'F'"),
                  1);
         w.headers.open();
         w.lines.open();
@@ -378,10 +389,11 @@ private slots:
         w.lines.post();
         const int id = w.lines.fieldByName("Chave2").asInteger();
         QVERIFY(id > 0);
-        QCOMPARE(countRows(*m_db, QStringLiteral("SELECT COUNT(*) FROM FormulacaoConfig2 WHERE Chave2 = %1 AND "
-                                                 "Chave = '00001'")
-                                      .arg(id)),
-                 1);
+        QCOMPARE(
+            countRows(*m_db, QStringLiteral("SELECT COUNT(*) FROM FormulacaoConfig2 WHERE Chave2 = %1 AND "
+                                            "Chave = '00001'")
+                                 .arg(id)),
+            1);
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, w.lines.fieldByName("Chave2").setAsInteger(5));
     }
 

@@ -13,14 +13,18 @@ namespace {
 
 enum Thrown { Nothing, Abort, PlatformError, DatabaseError, StdError, Other };
 
-void throwKind(int kind)
-{
+void throwKind(int kind) {
     switch (kind) {
-    case Abort: throw EAbort();
-    case PlatformError: throw Exception(QStringLiteral("Produto não cadastrado."));
-    case DatabaseError: throw EDatabaseError(QStringLiteral("Table does not exist: Cad_Empresa"));
-    case StdError: throw std::runtime_error("Invalid argument");
-    case Other: throw 42;
+    case Abort:
+        throw EAbort();
+    case PlatformError:
+        throw Exception(QStringLiteral("Produto não cadastrado."));
+    case DatabaseError:
+        throw EDatabaseError(QStringLiteral("Table does not exist: Cad_Empresa"));
+    case StdError:
+        throw std::runtime_error("Invalid argument");
+    case Other:
+        throw 42;
     }
 }
 
@@ -37,8 +41,7 @@ private:
 // Its creation event reads a member that only the derived constructor sets.
 class Created : public TForm {
 public:
-    explicit Created(bool fail)
-    {
+    explicit Created(bool fail) {
         m_code = QStringLiteral("00001");
         onCreate = [this, fail] {
             seenInCreate = m_code;
@@ -60,21 +63,20 @@ class TestApplication : public QObject {
     Q_OBJECT
 
 private slots:
-    void guardedRoutesErrors_data()
-    {
+    void guardedRoutesErrors_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("completed");
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("completes") << int(Nothing) << true << QStringList{};
         QTest::newRow("silent abort") << int(Abort) << false << QStringList{};
-        QTest::newRow("platform error") << int(PlatformError) << false << QStringList{"Produto não cadastrado."};
-        QTest::newRow("database error") << int(DatabaseError) << false
-                                        << QStringList{"Table does not exist: Cad_Empresa."};
+        QTest::newRow("platform error")
+            << int(PlatformError) << false << QStringList{"Produto não cadastrado."};
+        QTest::newRow("database error")
+            << int(DatabaseError) << false << QStringList{"Table does not exist: Cad_Empresa."};
         QTest::newRow("std exception") << int(StdError) << false << QStringList{"Invalid argument."};
         QTest::newRow("anything else") << int(Other) << false << QStringList{"Unknown error."};
     }
-    void guardedRoutesErrors()
-    {
+    void guardedRoutesErrors() {
         QFETCH(int, kind);
         DialogScript script;
         bool ranToEnd = false;
@@ -92,16 +94,15 @@ private slots:
         }
     }
 
-    void handleExceptionNeedsNoApplicationObject()
-    {
+    void handleExceptionNeedsNoApplicationObject() {
         QVERIFY(!Application::instance());
         DialogScript script;
-        Application::handleException(std::make_exception_ptr(EConvertError(QStringLiteral("'x' is not a valid floating point value"))));
+        Application::handleException(std::make_exception_ptr(
+            EConvertError(QStringLiteral("'x' is not a valid floating point value"))));
         QCOMPARE(script.texts(), QStringList{"'x' is not a valid floating point value."});
     }
 
-    void firstFormIsMainAndFormsGoNewestFirst()
-    {
+    void firstFormIsMainAndFormsGoNewestFirst() {
         QStringList log;
         {
             int argc = 0;
@@ -117,15 +118,13 @@ private slots:
         QCOMPARE(log, (QStringList{"FProdutosQuindelmar", "FRel_Formulas2", "FFormula02"}));
     }
 
-    void creationEventAfterConstruction_data()
-    {
+    void creationEventAfterConstruction_data() {
         QTest::addColumn<bool>("fail");
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("succeeds") << false << QStringList{};
         QTest::newRow("fails: shown, form still made") << true << QStringList{"Unable to connect."};
     }
-    void creationEventAfterConstruction()
-    {
+    void creationEventAfterConstruction() {
         QFETCH(bool, fail);
         int argc = 0;
         Application app(argc, nullptr);
@@ -140,8 +139,7 @@ private slots:
 
     // The loop runs until the main form closes, even with other windows open; a wait
     // that handles messages (the preview's) ends when the program is ending.
-    void runEndsWhenMainFormCloses()
-    {
+    void runEndsWhenMainFormCloses() {
         int argc = 0;
         Application app(argc, nullptr);
         TForm* main = app.createForm<TForm>();
@@ -162,8 +160,7 @@ private slots:
         QVERIFY(other->isVisible());
     }
 
-    void mainFormFreedOnClose()
-    {
+    void mainFormFreedOnClose() {
         int argc = 0;
         Application app(argc, nullptr);
         QPointer<TForm> main = app.createForm<TForm>();
@@ -174,10 +171,10 @@ private slots:
         QVERIFY(main.isNull());
     }
 
-    void processMessagesHandlesPendingWork()
-    {
+    void processMessagesHandlesPendingWork() {
         bool ran = false;
-        QMetaObject::invokeMethod(qApp, [&] { ran = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [&] { ran = true; }, Qt::QueuedConnection);
         Application::processMessages();
         QVERIFY(ran);
     }

@@ -26,8 +26,7 @@ public:
     int presses = 0;
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
+    bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(e)->key();
             if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt)
@@ -53,8 +52,7 @@ struct Window {
     TPopupMenu* tableMenu;
     int formF2 = 0, sideF2 = 0, tableCtrlF = 0;
 
-    Window()
-    {
+    Window() {
         form.setClientSize(400, 300);
         top = new TPanel(&form);
         top->resize(400, 50);
@@ -77,7 +75,9 @@ struct Window {
                 table->setItem(r, c, new QTableWidgetItem);
 
         formMenu = new TPopupMenu(&form);
-        formMenu->addItem(QStringLiteral("Produtos"), QKeySequence(Qt::Key_F2))->onClick = [this] { ++formF2; };
+        formMenu->addItem(QStringLiteral("Produtos"), QKeySequence(Qt::Key_F2))->onClick = [this] {
+            ++formF2;
+        };
         setPopupMenu(&form, formMenu);
         sideMenu = new TPopupMenu(side);
         sideMenu->addItem(QStringLiteral("Outro"), QKeySequence(Qt::Key_F2))->onClick = [this] { ++sideF2; };
@@ -89,8 +89,7 @@ struct Window {
         setPopupMenu(table, tableMenu);
     }
 
-    bool showActive()
-    {
+    bool showActive() {
         form.show();
         return QTest::qWaitForWindowActive(&form);
     }
@@ -104,8 +103,7 @@ class TestControls : public QObject {
     Q_OBJECT
 
 private slots:
-    void shortCutRouting_data()
-    {
+    void shortCutRouting_data() {
         QTest::addColumn<int>("focus");
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
@@ -116,16 +114,20 @@ private slots:
         const int none = Qt::NoModifier, ctrl = Qt::ControlModifier;
         QTest::newRow("F2 in edit box") << int(InEdit) << int(Qt::Key_F2) << none << 1 << 0 << 0 << false;
         QTest::newRow("F2 in grid") << int(InTable) << int(Qt::Key_F2) << none << 1 << 0 << 0 << false;
-        QTest::newRow("F2 in cell editor") << int(InCellEditor) << int(Qt::Key_F2) << none << 1 << 0 << 0 << false;
-        QTest::newRow("F2 nearer menu first") << int(InSideEdit) << int(Qt::Key_F2) << none << 0 << 1 << 0 << false;
+        QTest::newRow("F2 in cell editor")
+            << int(InCellEditor) << int(Qt::Key_F2) << none << 1 << 0 << 0 << false;
+        QTest::newRow("F2 nearer menu first")
+            << int(InSideEdit) << int(Qt::Key_F2) << none << 0 << 1 << 0 << false;
         QTest::newRow("Ctrl+F in grid") << int(InTable) << int(Qt::Key_F) << ctrl << 0 << 0 << 1 << false;
-        QTest::newRow("Ctrl+F in cell editor") << int(InCellEditor) << int(Qt::Key_F) << ctrl << 0 << 0 << 1 << false;
-        QTest::newRow("Ctrl+S does nothing, consumed") << int(InTable) << int(Qt::Key_S) << ctrl << 0 << 0 << 0 << false;
-        QTest::newRow("Ctrl+F outside the grid") << int(InEdit) << int(Qt::Key_F) << ctrl << 0 << 0 << 0 << true;
+        QTest::newRow("Ctrl+F in cell editor")
+            << int(InCellEditor) << int(Qt::Key_F) << ctrl << 0 << 0 << 1 << false;
+        QTest::newRow("Ctrl+S does nothing, consumed")
+            << int(InTable) << int(Qt::Key_S) << ctrl << 0 << 0 << 0 << false;
+        QTest::newRow("Ctrl+F outside the grid")
+            << int(InEdit) << int(Qt::Key_F) << ctrl << 0 << 0 << 0 << true;
         QTest::newRow("plain key") << int(InEdit) << int(Qt::Key_X) << none << 0 << 0 << 0 << true;
     }
-    void shortCutRouting()
-    {
+    void shortCutRouting() {
         QFETCH(int, focus);
         QFETCH(int, key);
         QFETCH(int, modifiers);
@@ -133,9 +135,15 @@ private slots:
         QVERIFY(w.showActive());
         QWidget* target = nullptr;
         switch (focus) {
-        case InEdit: target = w.edit; break;
-        case InSideEdit: target = w.sideEdit; break;
-        case InTable: target = w.table; break;
+        case InEdit:
+            target = w.edit;
+            break;
+        case InSideEdit:
+            target = w.sideEdit;
+            break;
+        case InTable:
+            target = w.table;
+            break;
         case InCellEditor:
             w.table->setCurrentCell(0, 0);
             w.table->editItem(w.table->item(0, 0));
@@ -161,8 +169,7 @@ private slots:
         }
     }
 
-    void itemThatAbortsStillConsumesTheKey()
-    {
+    void itemThatAbortsStillConsumesTheKey() {
         Window w;
         w.formMenu->items().front()->onClick = [] { throw EAbort(); };
         QVERIFY(w.showActive());
@@ -172,8 +179,7 @@ private slots:
         QCOMPARE(spy.presses, 0);
     }
 
-    void keyPreview()
-    {
+    void keyPreview() {
         Window w;
         QStringList seen;
         w.form.setKeyPreview(true);
@@ -191,8 +197,7 @@ private slots:
         QCOMPARE(seen, (QStringList{"A", "B", "F5"}));
     }
 
-    void rightClick_data()
-    {
+    void rightClick_data() {
         QTest::addColumn<int>("where");
         QTest::addColumn<bool>("formMenu");
         QTest::addColumn<bool>("tableMenu");
@@ -202,17 +207,24 @@ private slots:
         QTest::newRow("grid") << 3 << false << true;
         QTest::newRow("cell editor") << 4 << false << false;
     }
-    void rightClick()
-    {
+    void rightClick() {
         QFETCH(int, where);
         Window w;
         QVERIFY(w.showActive());
         QWidget* target = nullptr;
         switch (where) {
-        case 0: target = w.label; break;
-        case 1: target = w.box; break;
-        case 2: target = w.edit; break;
-        case 3: target = w.table->viewport(); break;
+        case 0:
+            target = w.label;
+            break;
+        case 1:
+            target = w.box;
+            break;
+        case 2:
+            target = w.edit;
+            break;
+        case 3:
+            target = w.table->viewport();
+            break;
         case 4:
             w.table->editItem(w.table->item(0, 0));
             target = QApplication::focusWidget();
@@ -227,8 +239,7 @@ private slots:
         QApplication::processEvents();
     }
 
-    void speedButton()
-    {
+    void speedButton() {
         TForm form;
         auto* button = new TSpeedButton(&form);
         button->setGeometry(207, 16, 22, 23);
@@ -263,8 +274,7 @@ private slots:
         QToolTip::hideText();
     }
 
-    void label_data()
-    {
+    void label_data() {
         QTest::addColumn<QString>("family");
         QTest::addColumn<int>("pixels");
         QTest::addColumn<int>("alignment");
@@ -272,8 +282,7 @@ private slots:
         QTest::newRow("caption") << "Times New Roman" << 13 << int(Qt::AlignLeft | Qt::AlignTop);
         QTest::newRow("form font") << "MS Sans Serif" << 13 << int(Qt::AlignLeft | Qt::AlignTop);
     }
-    void label()
-    {
+    void label() {
         QFETCH(QString, family);
         QFETCH(int, pixels);
         QFETCH(int, alignment);
@@ -297,8 +306,7 @@ private slots:
         QCOMPARE(l->text(), QStringLiteral("1.234,50"));
     }
 
-    void labelSizedToItsText()
-    {
+    void labelSizedToItsText() {
         TForm form;
         auto* l = new TLabel(QStringLiteral("Cod. barras"), &form);
         l->move(312, 0);
@@ -309,8 +317,7 @@ private slots:
         QCOMPARE(l->pos(), QPoint(312, 0));
     }
 
-    void editChangeEvent()
-    {
+    void editChangeEvent() {
         TForm form;
         auto* e = new TEdit(&form);
         QStringList texts;
@@ -332,8 +339,7 @@ private slots:
         QCOMPARE(e->focusPolicy(), Qt::ClickFocus);
     }
 
-    void editChangeErrorIsContained()
-    {
+    void editChangeErrorIsContained() {
         TForm form;
         auto* e = new TEdit(&form);
         e->onChange = [] { throw EAbort(); };
@@ -341,8 +347,7 @@ private slots:
         QCOMPARE(e->text(), QStringLiteral("x"));
     }
 
-    void formLayout()
-    {
+    void formLayout() {
         TForm form;
         form.setCaption(QStringLiteral("Quindelmar      v 3.23"));
         form.setClientSize(798, 451);
@@ -378,8 +383,7 @@ private slots:
         QCOMPARE(grid->geometry(), rest->contentsRect());
     }
 
-    void closeActions_data()
-    {
+    void closeActions_data() {
         QTest::addColumn<int>("action");
         QTest::addColumn<bool>("visible");
         QTest::addColumn<bool>("exists");
@@ -387,8 +391,7 @@ private slots:
         QTest::newRow("free") << int(TCloseAction::Free) << false << false;
         QTest::newRow("handler aborts") << -1 << true << true;
     }
-    void closeActions()
-    {
+    void closeActions() {
         QFETCH(int, action);
         QPointer<TForm> form = new TForm;
         int shows = 0;
@@ -412,8 +415,7 @@ private slots:
         }
     }
 
-    void showModalReturnsCancelOnClose()
-    {
+    void showModalReturnsCancelOnClose() {
         TForm main;
         main.show();
         TForm finder;

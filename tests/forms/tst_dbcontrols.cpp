@@ -32,8 +32,10 @@ struct Fixture {
     QLineEdit* other;
 
     Fixture() {
-        db.exec(QStringLiteral("INSERT INTO Transformacao2 (Transformacao, Projeto) VALUES ('00001', 'Camisa')"));
-        db.exec(QStringLiteral("INSERT INTO Transformacao2 (Transformacao, Projeto) VALUES ('00002', 'Saia')"));
+        db.exec(
+            QStringLiteral("INSERT INTO Transformacao2 (Transformacao, Projeto) VALUES ('00001', 'Camisa')"));
+        db.exec(
+            QStringLiteral("INSERT INTO Transformacao2 (Transformacao, Projeto) VALUES ('00002', 'Saia')"));
         headers.setTableName(QStringLiteral("Transformacao2"));
         headers.setIndexFieldNames(QStringLiteral("Transformacao"));
         headers.addField(QStringLiteral("Transformacao"), TFieldType::String, 5);

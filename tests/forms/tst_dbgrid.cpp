@@ -35,7 +35,8 @@ void type(const QString& text) {
 
 int rowsInTable(TestDatabase& db) {
     QSqlQuery q(db.raw());
-    return q.exec(QStringLiteral("SELECT COUNT(*) FROM FormulacaoConfig2")) && q.next() ? q.value(0).toInt() : -1;
+    return q.exec(QStringLiteral("SELECT COUNT(*) FROM FormulacaoConfig2")) && q.next() ? q.value(0).toInt()
+                                                                                        : -1;
 }
 
 // A catalogue whose description order differs from its code order, three lines, and a
@@ -55,9 +56,10 @@ struct Fixture {
         db.exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao) VALUES ('P2', 'Agulha')"));
         db.exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao) VALUES ('P3', 'Botao')"));
         for (int i = 1; i <= 3; ++i)
-            db.exec(QStringLiteral("INSERT INTO FormulacaoConfig2 (Chave, Produto, Quantidade, ENSA, Unidade) "
-                                   "VALUES ('00001', 'P%1', %1.5, '2', %1)")
-                        .arg(i));
+            db.exec(
+                QStringLiteral("INSERT INTO FormulacaoConfig2 (Chave, Produto, Quantidade, ENSA, Unidade) "
+                               "VALUES ('00001', 'P%1', %1.5, '2', %1)")
+                    .arg(i));
         produtos.setTableName(QStringLiteral("Cad_Produtos"));
         produtos.setIndexFieldNames(QStringLiteral("Descricao"));
         produtos.addField(QStringLiteral("Produto"), TFieldType::String, 15);
@@ -68,8 +70,8 @@ struct Fixture {
         lines.addField(QStringLiteral("Produto"), TFieldType::String, 15);
         lines.addField(QStringLiteral("Quantidade"), TFieldType::Float);
         lines.addField(QStringLiteral("Unidade"), TFieldType::Integer);
-        lines.addLookupField(QStringLiteral("Descricao"), TFieldType::String, 50, QStringLiteral("Produto"), produtos,
-                             QStringLiteral("Produto"), QStringLiteral("Descricao"));
+        lines.addLookupField(QStringLiteral("Descricao"), TFieldType::String, 50, QStringLiteral("Produto"),
+                             produtos, QStringLiteral("Produto"), QStringLiteral("Descricao"));
 
         window.resize(700, 300);
         auto* layout = new QVBoxLayout(&window);
@@ -235,7 +237,8 @@ private slots:
         QCOMPARE(f.grid->selectedIndex(), 0);
         QVERIFY(f.grid->editorMode() && f.grid->inplaceEditor()->hasFocus());
         QSqlQuery q(f.db.raw());
-        QVERIFY(q.exec(QStringLiteral("SELECT Produto, Unidade, Quantidade FROM FormulacaoConfig2 ORDER BY Chave2")));
+        QVERIFY(q.exec(
+            QStringLiteral("SELECT Produto, Unidade, Quantidade FROM FormulacaoConfig2 ORDER BY Chave2")));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("P2"));
         QCOMPARE(q.value(1).toInt(), 4);
@@ -511,7 +514,8 @@ private slots:
         Fixture f;
         QVERIFY(f.show());
         QSet<QString> seen;
-        f.grid->onDrawColumnCell = [&](const QRect& rect, int dataCol, TColumn& column, TGridDrawState state) {
+        f.grid->onDrawColumnCell = [&](const QRect& rect, int dataCol, TColumn& column,
+                                       TGridDrawState state) {
             QCOMPARE(column.fieldName(), f.grid->column(dataCol).fieldName());
             if (dataCol == 0) {
                 seen << f.field("Produto");
@@ -525,7 +529,8 @@ private slots:
         QCOMPARE(seen, (QSet<QString>{"P1", "P2", "P3"}));
         QCOMPARE(f.lines.recNo(), 0);
         const QRect cell = f.grid->visualRect(f.grid->model()->index(1, 0));
-        const QPoint inImage = f.grid->viewport()->mapTo(f.grid, cell.topLeft()) + QPoint(cell.width() - 3, 3);
+        const QPoint inImage =
+            f.grid->viewport()->mapTo(f.grid, cell.topLeft()) + QPoint(cell.width() - 3, 3);
         QCOMPARE(QColor(image.pixel(inImage)), QColor(Qt::yellow));
     }
 
@@ -535,7 +540,8 @@ private slots:
             QSqlDatabase raw = db.raw();
             raw.transaction();
             QSqlQuery q(raw);
-            q.prepare(QStringLiteral("INSERT INTO FormulacaoConfig2 (Chave, Produto, ENSA) VALUES ('00001', ?, '2')"));
+            q.prepare(QStringLiteral(
+                "INSERT INTO FormulacaoConfig2 (Chave, Produto, ENSA) VALUES ('00001', ?, '2')"));
             for (int i = 0; i < 100000; ++i) {
                 q.bindValue(0, QString::number(i));
                 QVERIFY(q.exec());
@@ -551,7 +557,8 @@ private slots:
         int rowsRead = 0; // the calculated field is computed once for each row read
         lines.onCalcFields = [&](TDataSet& ds) {
             ++rowsRead;
-            ds.fieldByName(QStringLiteral("Rotulo")).setAsString(ds.fieldByName(QStringLiteral("Produto")).asString());
+            ds.fieldByName(QStringLiteral("Rotulo"))
+                .setAsString(ds.fieldByName(QStringLiteral("Produto")).asString());
         };
         TDataSource source(&lines);
         TDBGrid grid;

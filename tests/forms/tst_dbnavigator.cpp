@@ -15,9 +15,9 @@ using testsupport::TestDatabase;
 
 namespace {
 
-constexpr TNavigateBtn AllButtons[] = {TNavigateBtn::First,  TNavigateBtn::Prior,  TNavigateBtn::Next,
-                                       TNavigateBtn::Last,   TNavigateBtn::Insert, TNavigateBtn::Delete,
-                                       TNavigateBtn::Edit,   TNavigateBtn::Post,   TNavigateBtn::Cancel};
+constexpr TNavigateBtn AllButtons[] = {TNavigateBtn::First, TNavigateBtn::Prior,  TNavigateBtn::Next,
+                                       TNavigateBtn::Last,  TNavigateBtn::Insert, TNavigateBtn::Delete,
+                                       TNavigateBtn::Edit,  TNavigateBtn::Post,   TNavigateBtn::Cancel};
 
 struct Fixture {
     TestDatabase db{DbKind::SQLite};
@@ -27,7 +27,9 @@ struct Fixture {
 
     explicit Fixture(int rows = 3) {
         for (int i = 1; i <= rows; ++i)
-            db.exec(QStringLiteral("INSERT INTO Transformacao2 (Transformacao, Projeto) VALUES ('0000%1', 'P%1')").arg(i));
+            db.exec(
+                QStringLiteral("INSERT INTO Transformacao2 (Transformacao, Projeto) VALUES ('0000%1', 'P%1')")
+                    .arg(i));
         headers.setTableName(QStringLiteral("Transformacao2"));
         headers.setIndexFieldNames(QStringLiteral("Transformacao"));
         headers.addField(QStringLiteral("Transformacao"), TFieldType::String, 5);
@@ -43,7 +45,8 @@ struct Fixture {
     }
     int rowsInTable() {
         QSqlQuery q(db.raw());
-        return q.exec(QStringLiteral("SELECT COUNT(*) FROM Transformacao2")) && q.next() ? q.value(0).toInt() : -1;
+        return q.exec(QStringLiteral("SELECT COUNT(*) FROM Transformacao2")) && q.next() ? q.value(0).toInt()
+                                                                                         : -1;
     }
 };
 
@@ -57,13 +60,20 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("step");
         QTest::addColumn<QString>("enabled"); // first prior next last insert delete edit post cancel
-        QTest::newRow("closed") << 3 << "close" << "000000000";
-        QTest::newRow("on the first row") << 3 << "open" << "001111100";
-        QTest::newRow("in the middle") << 3 << "next" << "111111100";
-        QTest::newRow("on the last row") << 3 << "last" << "110011100";
-        QTest::newRow("editing") << 3 << "edit" << "001111011";
-        QTest::newRow("inserting") << 3 << "insert" << "111111011";
-        QTest::newRow("empty") << 0 << "open" << "000010000";
+        QTest::newRow("closed") << 3 << "close"
+                                << "000000000";
+        QTest::newRow("on the first row") << 3 << "open"
+                                          << "001111100";
+        QTest::newRow("in the middle") << 3 << "next"
+                                       << "111111100";
+        QTest::newRow("on the last row") << 3 << "last"
+                                         << "110011100";
+        QTest::newRow("editing") << 3 << "edit"
+                                 << "001111011";
+        QTest::newRow("inserting") << 3 << "insert"
+                                   << "111111011";
+        QTest::newRow("empty") << 0 << "open"
+                               << "000010000";
     }
     void enabledStatesFollowTheDataset() {
         QFETCH(int, rows);
@@ -105,7 +115,8 @@ private slots:
         click(TNavigateBtn::First);
         QCOMPARE(f.headers.recNo(), 0);
         QSqlQuery q(f.db.raw());
-        QVERIFY(q.exec(QStringLiteral("SELECT Projeto FROM Transformacao2 WHERE Transformacao = '00002'")) && q.next());
+        QVERIFY(q.exec(QStringLiteral("SELECT Projeto FROM Transformacao2 WHERE Transformacao = '00002'")) &&
+                q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("Novo"));
     }
 

@@ -12,17 +12,17 @@ Q_DECLARE_METATYPE(plat::TModalResult)
 
 namespace {
 
-QStringList buttonTexts(const QMessageBox& box)
-{
+QStringList buttonTexts(const QMessageBox& box) {
     QStringList texts;
     for (QAbstractButton* b : box.buttons())
         texts << b->text();
     return texts;
 }
 
-ShownDialog yesNo()
-{
-    return {QStringLiteral("Confirmar"), QStringLiteral("Deseja excluir ?"), TMsgDlgType::Confirmation,
+ShownDialog yesNo() {
+    return {QStringLiteral("Confirmar"),
+            QStringLiteral("Deseja excluir ?"),
+            TMsgDlgType::Confirmation,
             {TMsgDlgBtn::Yes, TMsgDlgBtn::No}};
 }
 
@@ -32,50 +32,57 @@ class TestDialogs : public QObject {
     Q_OBJECT
 
 private slots:
-    void errorBoxText_data()
-    {
+    void errorBoxText_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "abc" << "abc.";
-        QTest::newRow("digit") << "x1" << "x1.";
-        QTest::newRow("accented letter") << "Produto não cadastrado" << "Produto não cadastrado.";
-        QTest::newRow("full stop") << "abc." << "abc.";
-        QTest::newRow("exclamation") << "abc!" << "abc!";
-        QTest::newRow("blank at end") << "abc " << "abc ";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letter") << "abc"
+                                << "abc.";
+        QTest::newRow("digit") << "x1"
+                               << "x1.";
+        QTest::newRow("accented letter") << "Produto não cadastrado"
+                                         << "Produto não cadastrado.";
+        QTest::newRow("full stop") << "abc."
+                                   << "abc.";
+        QTest::newRow("exclamation") << "abc!"
+                                     << "abc!";
+        QTest::newRow("blank at end") << "abc "
+                                      << "abc ";
+        QTest::newRow("empty") << ""
+                               << "";
     }
-    void errorBoxText()
-    {
+    void errorBoxText() {
         QFETCH(QString, text);
         QFETCH(QString, shown);
         QCOMPARE(plat::errorBoxText(text), shown);
     }
 
-    void titleFromExecutable_data()
-    {
+    void titleFromExecutable_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
-        QTest::newRow("lower") << "quindelmar" << "quindelmar";
-        QTest::newRow("upper with extension") << "QUINDELMAR.EXE" << "Quindelmar";
-        QTest::newRow("unix folder") << "/usr/local/bin/quindelmar" << "quindelmar";
-        QTest::newRow("windows folder") << "C:\\Sistemas\\QuinDelMar.exe" << "Quindelmar";
-        QTest::newRow("first point cuts") << "prog.v2.exe" << "prog";
-        QTest::newRow("point in folder only") << "/opt/app.d/formulas" << "formulas";
+        QTest::newRow("lower") << "quindelmar"
+                               << "quindelmar";
+        QTest::newRow("upper with extension") << "QUINDELMAR.EXE"
+                                              << "Quindelmar";
+        QTest::newRow("unix folder") << "/usr/local/bin/quindelmar"
+                                     << "quindelmar";
+        QTest::newRow("windows folder") << "C:\\Sistemas\\QuinDelMar.exe"
+                                        << "Quindelmar";
+        QTest::newRow("first point cuts") << "prog.v2.exe"
+                                          << "prog";
+        QTest::newRow("point in folder only") << "/opt/app.d/formulas"
+                                              << "formulas";
     }
-    void titleFromExecutable()
-    {
+    void titleFromExecutable() {
         QFETCH(QString, path);
         QFETCH(QString, title);
         QCOMPARE(plat::titleFromExecutable(path), title);
     }
 
-    void applicationTitleOfThisProgram()
-    {
+    void applicationTitleOfThisProgram() {
         QCOMPARE(applicationTitle(), QStringLiteral("forms_tst_dialogs"));
     }
 
-    void scriptRecordsEveryDialog_data()
-    {
+    void scriptRecordsEveryDialog_data() {
         QTest::addColumn<int>("which");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("text");
@@ -85,22 +92,24 @@ private slots:
         const QString title = QStringLiteral("forms_tst_dialogs");
         const int yes = int(TMsgDlgBtn::Yes), no = int(TMsgDlgBtn::No), ok = int(TMsgDlgBtn::OK),
                   cancel = int(TMsgDlgBtn::Cancel);
-        QTest::newRow("showMessage") << 0 << title << "Produto bloqueado para venda." << int(TMsgDlgType::Custom)
-                                     << QList<int>{ok} << TModalResult::OK;
+        QTest::newRow("showMessage") << 0 << title << "Produto bloqueado para venda."
+                                     << int(TMsgDlgType::Custom) << QList<int>{ok} << TModalResult::OK;
         QTest::newRow("showError") << 1 << title << "Falhou." << int(TMsgDlgType::Error) << QList<int>{ok}
                                    << TModalResult::OK;
-        QTest::newRow("confirmYesNo") << 2 << "Confirmar" << "Deseja excluir ?" << int(TMsgDlgType::Confirmation)
+        QTest::newRow("confirmYesNo") << 2 << "Confirmar"
+                                      << "Deseja excluir ?" << int(TMsgDlgType::Confirmation)
                                       << QList<int>{yes, no} << TModalResult::Yes;
-        QTest::newRow("confirmDeleteRecord") << 3 << "Confirmar" << "Delete record?"
-                                             << int(TMsgDlgType::Confirmation) << QList<int>{ok, cancel}
-                                             << TModalResult::OK;
-        QTest::newRow("messageDlg warning") << 4 << "Aviso" << "Cuidado" << int(TMsgDlgType::Warning)
-                                            << QList<int>{ok, cancel} << TModalResult::OK;
-        QTest::newRow("messageDlg information") << 5 << "Informação" << "Pronto" << int(TMsgDlgType::Information)
-                                                << QList<int>{yes, no, cancel} << TModalResult::Yes;
+        QTest::newRow("confirmDeleteRecord") << 3 << "Confirmar"
+                                             << "Delete record?" << int(TMsgDlgType::Confirmation)
+                                             << QList<int>{ok, cancel} << TModalResult::OK;
+        QTest::newRow("messageDlg warning")
+            << 4 << "Aviso"
+            << "Cuidado" << int(TMsgDlgType::Warning) << QList<int>{ok, cancel} << TModalResult::OK;
+        QTest::newRow("messageDlg information")
+            << 5 << "Informação"
+            << "Pronto" << int(TMsgDlgType::Information) << QList<int>{yes, no, cancel} << TModalResult::Yes;
     }
-    void scriptRecordsEveryDialog()
-    {
+    void scriptRecordsEveryDialog() {
         QFETCH(int, which);
         QFETCH(QString, caption);
         QFETCH(QString, text);
@@ -111,13 +120,26 @@ private slots:
         DialogScript script;
         TModalResult result = TModalResult::None;
         switch (which) {
-        case 0: showMessage(text); result = TModalResult::OK; break;
-        case 1: showError(QStringLiteral("Falhou")); result = TModalResult::OK; break;
-        case 2: result = confirmYesNo(text); break;
-        case 3: result = confirmDeleteRecord(); break;
-        case 4: result = messageDlg(text, TMsgDlgType::Warning, {TMsgDlgBtn::OK, TMsgDlgBtn::Cancel}); break;
+        case 0:
+            showMessage(text);
+            result = TModalResult::OK;
+            break;
+        case 1:
+            showError(QStringLiteral("Falhou"));
+            result = TModalResult::OK;
+            break;
+        case 2:
+            result = confirmYesNo(text);
+            break;
+        case 3:
+            result = confirmDeleteRecord();
+            break;
+        case 4:
+            result = messageDlg(text, TMsgDlgType::Warning, {TMsgDlgBtn::OK, TMsgDlgBtn::Cancel});
+            break;
         case 5:
-            result = messageDlg(text, TMsgDlgType::Information, {TMsgDlgBtn::Yes, TMsgDlgBtn::No, TMsgDlgBtn::Cancel});
+            result = messageDlg(text, TMsgDlgType::Information,
+                                {TMsgDlgBtn::Yes, TMsgDlgBtn::No, TMsgDlgBtn::Cancel});
             break;
         }
         QCOMPARE(result, byDefault);
@@ -132,8 +154,7 @@ private slots:
         QCOMPARE(shownButtons, buttons);
     }
 
-    void scriptAnswersInOrderThenDefaults()
-    {
+    void scriptAnswersInOrderThenDefaults() {
         DialogScript script;
         script.answer(TModalResult::No);
         script.answer(TModalResult::Closed);
@@ -147,8 +168,7 @@ private slots:
         QVERIFY(script.shown().empty());
     }
 
-    void scriptsNestAndUninstall()
-    {
+    void scriptsNestAndUninstall() {
         QVERIFY(!DialogScript::current());
         DialogScript outer;
         {
@@ -161,8 +181,7 @@ private slots:
         QVERIFY(outer.shown().empty());
     }
 
-    void realBoxCaptionsAndButtons_data()
-    {
+    void realBoxCaptionsAndButtons_data() {
         QTest::addColumn<int>("type");
         QTest::addColumn<QList<int>>("buttons");
         QTest::addColumn<QStringList>("texts");
@@ -171,22 +190,25 @@ private slots:
         QTest::addColumn<int>("icon");
         using B = TMsgDlgBtn;
         QTest::newRow("yes no") << int(TMsgDlgType::Confirmation) << QList<int>{int(B::Yes), int(B::No)}
-                                << QStringList{"&Sim", "&Não"} << "&Sim" << "&Não" << int(QMessageBox::Question);
+                                << QStringList{"&Sim", "&Não"} << "&Sim"
+                                << "&Não" << int(QMessageBox::Question);
         QTest::newRow("ok cancel") << int(TMsgDlgType::Confirmation) << QList<int>{int(B::OK), int(B::Cancel)}
-                                   << QStringList{"OK", "Cancelar"} << "OK" << "Cancelar"
-                                   << int(QMessageBox::Question);
-        QTest::newRow("ok only") << int(TMsgDlgType::Custom) << QList<int>{int(B::OK)} << QStringList{"OK"} << "OK"
+                                   << QStringList{"OK", "Cancelar"} << "OK"
+                                   << "Cancelar" << int(QMessageBox::Question);
+        QTest::newRow("ok only") << int(TMsgDlgType::Custom) << QList<int>{int(B::OK)} << QStringList{"OK"}
+                                 << "OK"
                                  << "OK" << int(QMessageBox::NoIcon);
-        QTest::newRow("error") << int(TMsgDlgType::Error) << QList<int>{int(B::OK)} << QStringList{"OK"} << "OK"
+        QTest::newRow("error") << int(TMsgDlgType::Error) << QList<int>{int(B::OK)} << QStringList{"OK"}
+                               << "OK"
                                << "OK" << int(QMessageBox::Critical);
-        QTest::newRow("the rest")
-            << int(TMsgDlgType::Warning)
-            << QList<int>{int(B::Abort), int(B::Retry), int(B::Ignore), int(B::All), int(B::Help)}
-            << QStringList{"&Abortar", "&Tentar", "&Ignorar", "&Todos", "&Ajuda"} << "&Abortar" << ""
-            << int(QMessageBox::Warning);
+        QTest::newRow("the rest") << int(TMsgDlgType::Warning)
+                                  << QList<int>{int(B::Abort), int(B::Retry), int(B::Ignore), int(B::All),
+                                                int(B::Help)}
+                                  << QStringList{"&Abortar", "&Tentar", "&Ignorar", "&Todos", "&Ajuda"}
+                                  << "&Abortar"
+                                  << "" << int(QMessageBox::Warning);
     }
-    void realBoxCaptionsAndButtons()
-    {
+    void realBoxCaptionsAndButtons() {
         QFETCH(int, type);
         QFETCH(QList<int>, buttons);
         QFETCH(QStringList, texts);
@@ -208,8 +230,7 @@ private slots:
 
     // The real box answers Enter with its default, Esc with "&Não" and its close box
     // with Closed.
-    void realBoxAnswers_data()
-    {
+    void realBoxAnswers_data() {
         QTest::addColumn<int>("how");
         QTest::addColumn<TModalResult>("answer");
         QTest::newRow("enter") << 0 << TModalResult::Yes;
@@ -217,18 +238,25 @@ private slots:
         QTest::newRow("close box") << 2 << TModalResult::Closed;
         QTest::newRow("click no") << 3 << TModalResult::No;
     }
-    void realBoxAnswers()
-    {
+    void realBoxAnswers() {
         QFETCH(int, how);
         QFETCH(TModalResult, answer);
         const auto box = createMessageBox(yesNo());
         QMessageBox* b = box.get();
         QTimer::singleShot(0, b, [b, how] {
             switch (how) {
-            case 0: QTest::keyClick(b, Qt::Key_Return); break;
-            case 1: QTest::keyClick(b, Qt::Key_Escape); break;
-            case 2: b->close(); break;
-            case 3: b->escapeButton()->click(); break;
+            case 0:
+                QTest::keyClick(b, Qt::Key_Return);
+                break;
+            case 1:
+                QTest::keyClick(b, Qt::Key_Escape);
+                break;
+            case 2:
+                b->close();
+                break;
+            case 3:
+                b->escapeButton()->click();
+                break;
             }
         });
         box->exec();
@@ -236,20 +264,22 @@ private slots:
     }
 
     // "Delete record?": its close box answers "Cancelar", which keeps the row.
-    void closeBoxOfOkCancelIsCancel()
-    {
-        const auto box = createMessageBox({QStringLiteral("Confirmar"), QStringLiteral("Delete record?"),
-                                           TMsgDlgType::Confirmation, {TMsgDlgBtn::OK, TMsgDlgBtn::Cancel}});
+    void closeBoxOfOkCancelIsCancel() {
+        const auto box = createMessageBox({QStringLiteral("Confirmar"),
+                                           QStringLiteral("Delete record?"),
+                                           TMsgDlgType::Confirmation,
+                                           {TMsgDlgBtn::OK, TMsgDlgBtn::Cancel}});
         QMessageBox* b = box.get();
         QTimer::singleShot(0, b, [b] { b->close(); });
         box->exec();
         QCOMPARE(resultOf(*box), TModalResult::Cancel);
     }
 
-    void escapeWithoutEscapeButtonCloses()
-    {
-        const auto box = createMessageBox(
-            {QStringLiteral("Aviso"), QStringLiteral("x"), TMsgDlgType::Warning, {TMsgDlgBtn::Abort, TMsgDlgBtn::Retry}});
+    void escapeWithoutEscapeButtonCloses() {
+        const auto box = createMessageBox({QStringLiteral("Aviso"),
+                                           QStringLiteral("x"),
+                                           TMsgDlgType::Warning,
+                                           {TMsgDlgBtn::Abort, TMsgDlgBtn::Retry}});
         QMessageBox* b = box.get();
         QTimer::singleShot(0, b, [b] { QTest::keyClick(b, Qt::Key_Escape); });
         box->exec();

@@ -21,15 +21,13 @@ namespace {
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, const QByteArray& value)
-        : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
+        : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
         if (value.isNull())
             qunsetenv(name);
         else
             qputenv(name, value);
     }
-    ~ScopedEnv()
-    {
+    ~ScopedEnv() {
         if (m_wasSet)
             qputenv(m_name, m_old);
         else
@@ -44,8 +42,7 @@ private:
     QByteArray m_old;
 };
 
-void writeFile(const QString& path, const QByteArray& text, QFileDevice::Permissions permissions = {})
-{
+void writeFile(const QString& path, const QByteArray& text, QFileDevice::Permissions permissions = {}) {
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(file.errorString()));
     file.write(text);
@@ -63,8 +60,7 @@ class ConnectionSetupTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
+    void init() {
         QVERIFY(m_dir.isValid());
         m_ini = m_dir.filePath(QStringLiteral("Brivanta.ini"));
         m_conf = m_dir.filePath(QStringLiteral("engine.conf"));
@@ -72,8 +68,7 @@ private slots:
         QFile::remove(m_conf);
     }
 
-    void kinds_data()
-    {
+    void kinds_data() {
         QTest::addColumn<QByteArray>("ini"); // null: no settings file
         QTest::addColumn<QString>("driver");
         QTest::addColumn<QString>("alias");
@@ -84,35 +79,35 @@ private slots:
                                           QStringLiteral("DEFAULT DRIVER=PARADOX"),
                                           QStringLiteral("ENABLE BCD=FALSE")};
         const QString standard = QStringLiteral("STANDARD");
-        QTest::newRow("missing file") << QByteArray() << standard << QString() << paradoxDefaults
-                                      << TTransIsolation::DirtyRead;
+        QTest::newRow("missing file")
+            << QByteArray() << standard << QString() << paradoxDefaults << TTransIsolation::DirtyRead;
         QTest::newRow("other section only") << QByteArray("[Outra]\nTipo=MSSQL\nCaminho=X\n") << standard
                                             << QString() << paradoxDefaults << TTransIsolation::DirtyRead;
-        QTest::newRow("Standard")
-            << QByteArray("[BDados]\nTipo=Standard\nCaminho=/srv/dados\n") << standard << QString()
-            << QStringList{QStringLiteral("PATH=/srv/dados"), QStringLiteral("DEFAULT DRIVER=PARADOX"),
+        QTest::newRow("Standard") << QByteArray("[BDados]\nTipo=Standard\nCaminho=/srv/dados\n") << standard
+                                  << QString()
+                                  << QStringList{QStringLiteral("PATH=/srv/dados"),
+                                                 QStringLiteral("DEFAULT DRIVER=PARADOX"),
+                                                 QStringLiteral("ENABLE BCD=FALSE")}
+                                  << TTransIsolation::DirtyRead;
+        QTest::newRow("Caminho only")
+            << QByteArray("[BDados]\nCaminho=D:\\Dados\n") << standard << QString()
+            << QStringList{QStringLiteral("PATH=D:\\Dados"), QStringLiteral("DEFAULT DRIVER=PARADOX"),
                            QStringLiteral("ENABLE BCD=FALSE")}
             << TTransIsolation::DirtyRead;
-        QTest::newRow("Caminho only") << QByteArray("[BDados]\nCaminho=D:\\Dados\n") << standard << QString()
-                                      << QStringList{QStringLiteral("PATH=D:\\Dados"),
-                                                     QStringLiteral("DEFAULT DRIVER=PARADOX"),
-                                                     QStringLiteral("ENABLE BCD=FALSE")}
-                                      << TTransIsolation::DirtyRead;
-        QTest::newRow("empty Caminho") << QByteArray("[BDados]\nTipo=Standard\nCaminho=\n") << standard
-                                       << QString()
-                                       << QStringList{QStringLiteral("PATH="), QStringLiteral("DEFAULT DRIVER=PARADOX"),
-                                                      QStringLiteral("ENABLE BCD=FALSE")}
-                                       << TTransIsolation::DirtyRead;
+        QTest::newRow("empty Caminho")
+            << QByteArray("[BDados]\nTipo=Standard\nCaminho=\n") << standard << QString()
+            << QStringList{QStringLiteral("PATH="), QStringLiteral("DEFAULT DRIVER=PARADOX"),
+                           QStringLiteral("ENABLE BCD=FALSE")}
+            << TTransIsolation::DirtyRead;
         QTest::newRow("MSSQL") << QByteArray("[BDados]\nTipo=MSSQL\nCaminho=Vendas\n") << QString()
                                << QStringLiteral("Vendas") << QStringList{QStringLiteral("USER NAME=sa")}
                                << TTransIsolation::ReadCommitted;
         for (const char* tipo : {"standard", "INTERBASE", "Mssql", "Paradox"})
-            QTest::newRow(tipo) << QByteArray("[BDados]\nTipo=") + tipo + "\nCaminho=/srv/dados\n" << standard
-                                << QString() << QStringList() << TTransIsolation::ReadCommitted;
+            QTest::newRow(tipo) << QByteArray("[BDados]\nTipo=") + tipo + "\nCaminho=/srv/dados\n"
+                                << standard << QString() << QStringList() << TTransIsolation::ReadCommitted;
     }
 
-    void kinds()
-    {
+    void kinds() {
         QFETCH(QByteArray, ini);
         QFETCH(QString, driver);
         QFETCH(QString, alias);
@@ -128,8 +123,7 @@ private slots:
         QCOMPARE(setup.isolation, isolation);
     }
 
-    void interbasePassword_data()
-    {
+    void interbasePassword_data() {
         QTest::addColumn<QByteArray>("engineConf"); // null: no configuration file
         QTest::addColumn<QByteArray>("iscPassword");
         QTest::addColumn<QString>("expected");
@@ -142,8 +136,7 @@ private slots:
             << "arquivo-456";
     }
 
-    void interbasePassword()
-    {
+    void interbasePassword() {
         QFETCH(QByteArray, engineConf);
         QFETCH(QByteArray, iscPassword);
         QFETCH(QString, expected);
@@ -156,13 +149,13 @@ private slots:
         const schema::ConnectionSetup setup = schema::connectionSetupFromSettings(m_ini);
         QCOMPARE(setup.driverName, QString());
         QCOMPARE(setup.aliasName, QStringLiteral("Poravi"));
-        QCOMPARE(setup.params, (QStringList{QStringLiteral("SERVER NAME=servidor:/dados/poravi.fdb"),
-                                            QStringLiteral("USER NAME=SYSDBA"), QStringLiteral("password=") + expected}));
+        QCOMPARE(setup.params,
+                 (QStringList{QStringLiteral("SERVER NAME=servidor:/dados/poravi.fdb"),
+                              QStringLiteral("USER NAME=SYSDBA"), QStringLiteral("password=") + expected}));
         QCOMPARE(setup.isolation, TTransIsolation::ReadCommitted);
     }
 
-    void readablePasswordIsRefused()
-    {
+    void readablePasswordIsRefused() {
         const QString secret = QStringLiteral("segredo-789");
         writeFile(m_ini, "[BDados]\nTipo=Interbase\nCaminho=servidor:/dados/poravi.fdb\n");
         writeFile(m_conf, "[Poravi]\nDRIVER=INTERBASE\nPASSWORD=" + secret.toUtf8() + "\n", WorldReadable);
@@ -180,8 +173,7 @@ private slots:
     }
 
     // The setup replaces what the connection held before and leaves it disconnected.
-    void apply_data()
-    {
+    void apply_data() {
         QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<QString>("driver");
         QTest::addColumn<QString>("alias");
@@ -189,12 +181,12 @@ private slots:
 
         QTest::newRow("Standard") << QByteArray("[BDados]\nTipo=Standard\nCaminho=/srv\n") << "STANDARD"
                                   << QString() << 3;
-        QTest::newRow("MSSQL") << QByteArray("[BDados]\nTipo=MSSQL\nCaminho=Vendas\n") << QString() << "Vendas" << 1;
+        QTest::newRow("MSSQL") << QByteArray("[BDados]\nTipo=MSSQL\nCaminho=Vendas\n") << QString()
+                               << "Vendas" << 1;
         QTest::newRow("other") << QByteArray("[BDados]\nTipo=Nada\n") << "STANDARD" << QString() << 0;
     }
 
-    void apply()
-    {
+    void apply() {
         QFETCH(QByteArray, ini);
         QFETCH(QString, driver);
         QFETCH(QString, alias);
@@ -202,7 +194,8 @@ private slots:
         writeFile(m_ini, ini);
         {
             // A connected database to start from: the driver STANDARD on an empty SQLite file.
-            QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("prepare"));
+            QSqlDatabase file =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("prepare"));
             file.setDatabaseName(m_dir.filePath(QStringLiteral("dados.db")));
             QVERIFY(file.open());
             QVERIFY(QSqlQuery(file).exec(QStringLiteral("CREATE TABLE IF NOT EXISTS T (A INTEGER)")));

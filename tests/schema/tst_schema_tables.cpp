@@ -16,8 +16,7 @@ using testsupport::TestDatabase;
 
 namespace {
 
-QVariant scalar(const QSqlDatabase& db, const QString& sql)
-{
+QVariant scalar(const QSqlDatabase& db, const QString& sql) {
     QSqlQuery query(db);
     if (!query.exec(sql) || !query.next()) {
         qWarning("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
@@ -26,15 +25,13 @@ QVariant scalar(const QSqlDatabase& db, const QString& sql)
     return query.value(0);
 }
 
-int count(const QSqlDatabase& db, const QString& tableAndCondition)
-{
+int count(const QSqlDatabase& db, const QString& tableAndCondition) {
     return scalar(db, QStringLiteral("SELECT COUNT(*) FROM ") + tableAndCondition).toInt();
 }
 
 // Declares fields from "Name Type[Size], ..." with the types S(tring), F(loat), C(urrency),
 // I(nteger), D(ate-time), A(uto-increment).
-void declare(plat::TDataSet& dataSet, const QString& fields)
-{
+void declare(plat::TDataSet& dataSet, const QString& fields) {
     using plat::TFieldType;
     const QString types = QStringLiteral("SFCIDA");
     const TFieldType kinds[] = {TFieldType::String,  TFieldType::Float,    TFieldType::Currency,
@@ -45,8 +42,7 @@ void declare(plat::TDataSet& dataSet, const QString& fields)
     }
 }
 
-QString numbered(const QString& pattern, const QString& type)
-{
+QString numbered(const QString& pattern, const QString& type) {
     QStringList items;
     for (int i = 1; i <= 6; ++i)
         items << pattern.arg(i) + u' ' + type;
@@ -54,8 +50,7 @@ QString numbered(const QString& pattern, const QString& type)
 }
 
 // Every row of every table, as text, in a fixed order.
-QStringList dump(const QSqlDatabase& db)
-{
+QStringList dump(const QSqlDatabase& db) {
     QStringList rows;
     for (const QString& table : schema::tableNames()) {
         QSqlQuery query(db);
@@ -79,8 +74,7 @@ class SchemaTablesTest : public QObject {
 private slots:
     // Filled through the program's connection, checked through the plain one.
     void demoData_data() { testsupport::addKindRows(); }
-    void demoData()
-    {
+    void demoData() {
         QFETCH(DbKind, kind);
         TestDatabase db(kind);
         QSqlDatabase connection = db.database().connection();
@@ -125,8 +119,7 @@ private slots:
 
     // A catalogue row given only its code gets the flags the program relies on.
     void newProductDefaults_data() { testsupport::addKindRows(); }
-    void newProductDefaults()
-    {
+    void newProductDefaults() {
         QFETCH(DbKind, kind);
         TestDatabase db(kind);
         QSqlQuery insert(db.database().connection());
@@ -134,7 +127,8 @@ private slots:
                  qPrintable(insert.lastError().text()));
 
         QSqlQuery query(db.raw());
-        QVERIFY(query.exec("SELECT Inativo, Servico, Tabela, Custo FROM Cad_Produtos WHERE Produto = '000001'"));
+        QVERIFY(
+            query.exec("SELECT Inativo, Servico, Tabela, Custo FROM Cad_Produtos WHERE Produto = '000001'"));
         QVERIFY(query.next());
         QCOMPARE(query.value(0).toString(), QStringLiteral("F"));
         QCOMPARE(query.value(1).toString(), QStringLiteral("F"));
@@ -144,8 +138,7 @@ private slots:
 
     // The auto-increment keys number new rows.
     void autoIncrement_data() { testsupport::addKindRows(); }
-    void autoIncrement()
-    {
+    void autoIncrement() {
         QFETCH(DbKind, kind);
         TestDatabase db(kind);
         db.exec("INSERT INTO FormulacaoConfig2 (Chave, Produto, ENSA) VALUES ('00001', '000001', '2')");
@@ -157,8 +150,7 @@ private slots:
     }
 
     void dropTablesRemovesAll_data() { testsupport::addKindRows(); }
-    void dropTablesRemovesAll()
-    {
+    void dropTablesRemovesAll() {
         QFETCH(DbKind, kind);
         TestDatabase db(kind);
         db.database().close();
@@ -173,8 +165,7 @@ private slots:
 
     // The datasets of the program open over the tables with their declared fields and types.
     void programDatasetsOpen_data() { testsupport::addKindRows(); }
-    void programDatasetsOpen()
-    {
+    void programDatasetsOpen() {
         QFETCH(DbKind, kind);
         TestDatabase db(kind);
         QSqlDatabase connection = db.database().connection();
@@ -193,8 +184,10 @@ private slots:
             {"FormulacaoConfig2", "Chave", "ENSA = '2'",
              "Chave2 A, Produto S15, Quantidade F, ENSA S1, Unidade I, Percentual F, Chave S5", 9},
             {"Cad_Produtos", "Descricao", "Inativo = 'F'",
-             "Produto S15, Descricao S50, Grosso C, Preco_Tabela C, Liquido F, Bruto F, Codigo S15, Tabela S1, "
-             "UCompra D, Grupo S4, ICMS F, ICMS2 F, CF S8, IPI F, ST S3, Garantia I, Unidade S10, Inativo S1, "
+             "Produto S15, Descricao S50, Grosso C, Preco_Tabela C, Liquido F, Bruto F, Codigo S15, Tabela "
+             "S1, "
+             "UCompra D, Grupo S4, ICMS F, ICMS2 F, CF S8, IPI F, ST S3, Garantia I, Unidade S10, Inativo "
+             "S1, "
              "Promocao S1, Custo C",
              297},
             {"Transformacao", "Transformacao", "", "Transformacao S5, Produto S15", 0},
@@ -225,18 +218,22 @@ private slots:
         products.setSql(
             {"SELECT Cad_Produtos.Minimo, Cad_Produtos.Produto, Cad_Produtos.Descricao, Cad_Produtos.Custo, "
              "Cad_Produtos.Preco_Tabela, Cad_Produtos.Grupo, Cad_Produtos.Referencia, Cad_Produtos.Codigo, "
-             "Cad_Produtos.Mensagem, Cad_Produtos.Tabela, Cad_Produtos.UCompra, Cad_Grupos.Descricao DescricaoGrupo, "
-             "Cad_Produtos.Aplicacao, Cad_Produtos.Localizacao, Cad_Fornecedores.Fantasia, Cad_Produtos.PrecoTabela01, "
+             "Cad_Produtos.Mensagem, Cad_Produtos.Tabela, Cad_Produtos.UCompra, Cad_Grupos.Descricao "
+             "DescricaoGrupo, "
+             "Cad_Produtos.Aplicacao, Cad_Produtos.Localizacao, Cad_Fornecedores.Fantasia, "
+             "Cad_Produtos.PrecoTabela01, "
              "Cad_Produtos.PrecoTabela02, Cad_Produtos.PrecoTabela03, Cad_Produtos.PrecoTabela04, "
              "Cad_Produtos.PrecoTabela05, Cad_Produtos.PrecoTabela06",
              "FROM Cad_Produtos", "  LEFT JOIN Cad_Grupos ON Cad_Produtos.Grupo = Cad_Grupos.Grupo",
              "  LEFT JOIN Cad_Fornecedores ON Cad_Produtos.Codigo = Cad_Fornecedores.Fornecedor",
-             "WHERE Cad_Produtos.Servico = 'F' and (Cad_Produtos.Inativo <> 'T' or Cad_Produtos.Inativo is Null)",
+             "WHERE Cad_Produtos.Servico = 'F' and (Cad_Produtos.Inativo <> 'T' or Cad_Produtos.Inativo is "
+             "Null)",
              "  AND 1 = 1", "  AND 1 = 1", "  AND 1 = 1", "  AND 1 = 1", "ORDER BY Cad_Produtos.Descricao"});
-        declare(products, "Produto S15, Descricao S50, Custo C, Preco_Tabela C, Grupo S4, Referencia S50, Codigo S15, "
-                          "Mensagem S200, Tabela S1, UCompra D, DescricaoGrupo S50, Aplicacao S255, "
-                          "Localizacao S100, Minimo F, Fantasia S50, " +
-                              numbered("PrecoTabela0%1", "C"));
+        declare(products,
+                "Produto S15, Descricao S50, Custo C, Preco_Tabela C, Grupo S4, Referencia S50, Codigo S15, "
+                "Mensagem S200, Tabela S1, UCompra D, DescricaoGrupo S50, Aplicacao S255, "
+                "Localizacao S100, Minimo F, Fantasia S50, " +
+                    numbered("PrecoTabela0%1", "C"));
         products.open();
         QCOMPARE(products.recordCount(), 293);
 
@@ -257,13 +254,13 @@ private slots:
     }
 
     // The same call writes the same rows.
-    void demoDataIsDeterministic()
-    {
+    void demoDataIsDeterministic() {
         QTemporaryDir dir;
         QStringList dumps;
         for (const char* name : {"a.db", "b.db"}) {
             {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QString::fromLatin1(name));
+                QSqlDatabase db =
+                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QString::fromLatin1(name));
                 db.setDatabaseName(dir.filePath(QString::fromLatin1(name)));
                 QVERIFY(db.open());
                 schema::createTables(db, plat::SqlDbms::SQLite);

@@ -18,8 +18,7 @@ struct Run {
     QString err;
 };
 
-Run runTool(const QStringList& arguments)
-{
+Run runTool(const QStringList& arguments) {
     QProcess process;
     process.start(QStringLiteral(SCHEMA_TOOL), arguments);
     Run run;
@@ -32,8 +31,7 @@ Run runTool(const QStringList& arguments)
 }
 
 // Rows of a table of the SQLite file, -1 when it cannot be read.
-int rows(const QString& file, const QString& table)
-{
+int rows(const QString& file, const QString& table) {
     int result = -1;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
@@ -55,8 +53,7 @@ class SchemaToolTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void createsTheFile()
-    {
+    void createsTheFile() {
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("novo/dados"));
         const Run run = runTool({"create", "--dir", target});
@@ -67,8 +64,7 @@ private slots:
             QVERIFY2(rows(file, table) == 0, qPrintable(table));
     }
 
-    void refusesAnExistingFile()
-    {
+    void refusesAnExistingFile() {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("dados.db"));
         QCOMPARE(runTool({"create", "--dir", dir.path(), "--demo", "--products", "20"}).exitCode, 0);
@@ -79,25 +75,26 @@ private slots:
         QVERIFY2(again.err.contains("already exists") && again.err.contains(file), qPrintable(again.err));
         QCOMPARE(rows(file, "Cad_Produtos"), 20);
 
-        QCOMPARE(runTool({"create", "--dir", dir.path(), "--force", "--demo", "--products", "12"}).exitCode, 0);
+        QCOMPARE(runTool({"create", "--dir", dir.path(), "--force", "--demo", "--products", "12"}).exitCode,
+                 0);
         QCOMPARE(rows(file, "Cad_Produtos"), 12);
     }
 
-    void badCommandLines_data()
-    {
+    void badCommandLines_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
         QTest::newRow("no command") << QStringList{} << "create";
         QTest::newRow("no target") << QStringList{"create"} << "--dir";
-        QTest::newRow("two targets") << QStringList{"create", "--dir", "x", "--firebird", "h:/y.fdb"} << "either";
+        QTest::newRow("two targets") << QStringList{"create", "--dir", "x", "--firebird", "h:/y.fdb"}
+                                     << "either";
         QTest::newRow("bad count") << QStringList{"create", "--dir", "x", "--demo", "--products", "muitos"}
                                    << "--products";
-        QTest::newRow("count without demo") << QStringList{"create", "--dir", "x", "--products", "5"} << "--demo";
+        QTest::newRow("count without demo")
+            << QStringList{"create", "--dir", "x", "--products", "5"} << "--demo";
         QTest::newRow("unknown option") << QStringList{"create", "--dir", "x", "--sqlite"} << "sqlite";
     }
 
-    void badCommandLines()
-    {
+    void badCommandLines() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
         QTemporaryDir dir;

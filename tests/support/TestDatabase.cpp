@@ -18,8 +18,7 @@ namespace {
 constexpr char FirebirdVariable[] = "QUINDELMAR_TEST_FB_DATABASE";
 const QString OdbcDsn = QStringLiteral("QuindelmarTest");
 
-QString odbcDriverPath()
-{
+QString odbcDriverPath() {
     static const char* const candidates[] = {
         "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so",
         "/usr/lib/aarch64-linux-gnu/odbc/libsqlite3odbc.so",
@@ -32,8 +31,7 @@ QString odbcDriverPath()
     return {};
 }
 
-QString firebirdDatabase()
-{
+QString firebirdDatabase() {
     return qEnvironmentVariable(FirebirdVariable);
 }
 
@@ -41,8 +39,7 @@ int g_rawCounter = 0;
 
 } // namespace
 
-QList<DbKind> availableKinds()
-{
+QList<DbKind> availableKinds() {
     QList<DbKind> kinds{DbKind::SQLite};
     QStringList missing;
     if (firebirdDatabase().isEmpty())
@@ -60,14 +57,14 @@ QList<DbKind> availableKinds()
         kinds << DbKind::Odbc;
 
     if (!missing.isEmpty() && qEnvironmentVariable("QUINDELMAR_TEST_REQUIRE_ALL") == u"1")
-        QTest::qFail(qPrintable(QStringLiteral("QUINDELMAR_TEST_REQUIRE_ALL=1, but these database kinds cannot run: ") +
+        QTest::qFail(qPrintable(QStringLiteral(
+                                    "QUINDELMAR_TEST_REQUIRE_ALL=1, but these database kinds cannot run: ") +
                                 missing.join(QStringLiteral("; "))),
                      __FILE__, __LINE__);
     return kinds;
 }
 
-QString kindName(DbKind kind)
-{
+QString kindName(DbKind kind) {
     switch (kind) {
     case DbKind::SQLite:
         return QStringLiteral("SQLite");
@@ -79,8 +76,7 @@ QString kindName(DbKind kind)
     return {};
 }
 
-void addKindRows()
-{
+void addKindRows() {
     QTest::addColumn<DbKind>("kind");
     for (DbKind kind : availableKinds())
         QTest::newRow(qPrintable(kindName(kind))) << kind;
@@ -89,8 +85,7 @@ void addKindRows()
 // The ODBC set-up of this process: odbcinst.ini naming the SQLite ODBC driver and odbc.ini
 // with the data source, in a directory that lives as long as the process. Returns the
 // data source's database file.
-static QString odbcDataSourceFile()
-{
+static QString odbcDataSourceFile() {
     static QTemporaryDir* home = [] {
         auto* dir = new QTemporaryDir; // kept until the process ends
         auto write = [dir](const QString& name, const QString& text) {
@@ -109,14 +104,12 @@ static QString odbcDataSourceFile()
     return home->filePath(QStringLiteral("odbc.db"));
 }
 
-DbKind globalKind()
-{
+DbKind globalKind() {
     QFETCH_GLOBAL(DbKind, kind);
     return kind;
 }
 
-TestDatabase::TestDatabase(DbKind kind) : m_kind(kind)
-{
+TestDatabase::TestDatabase(DbKind kind) : m_kind(kind) {
     if (!m_dir.isValid())
         throw plat::Exception(QStringLiteral("Cannot create a temporary directory: ") + m_dir.errorString());
     try {
@@ -135,7 +128,8 @@ TestDatabase::TestDatabase(DbKind kind) : m_kind(kind)
                 throw plat::Exception(QStringLiteral("%1 is not set").arg(QLatin1String(FirebirdVariable)));
             m_dbms = plat::SqlDbms::Firebird;
             openRaw(QStringLiteral("QIBASE"), firebirdDatabase());
-            engineConf = QStringLiteral("[Poravi]\nDRIVER=INTERBASE\nSERVER NAME=%1\n").arg(firebirdDatabase());
+            engineConf =
+                QStringLiteral("[Poravi]\nDRIVER=INTERBASE\nSERVER NAME=%1\n").arg(firebirdDatabase());
             tipo = QStringLiteral("Interbase");
             caminho = firebirdDatabase();
             break;
@@ -158,7 +152,8 @@ TestDatabase::TestDatabase(DbKind kind) : m_kind(kind)
         writeFile(QStringLiteral("engine.conf"), engineConf, true);
         setEnvironment("QUINDELMAR_ENGINE_CONF", m_dir.filePath(QStringLiteral("engine.conf")));
         const QString settings = m_dir.filePath(QStringLiteral("Brivanta.ini"));
-        writeFile(QStringLiteral("Brivanta.ini"), QStringLiteral("[BDados]\nTipo=%1\nCaminho=%2\n").arg(tipo, caminho));
+        writeFile(QStringLiteral("Brivanta.ini"),
+                  QStringLiteral("[BDados]\nTipo=%1\nCaminho=%2\n").arg(tipo, caminho));
 
         m_database = std::make_unique<plat::TDatabase>(QStringLiteral("Confeccao"));
         schema::applyConnectionSetup(*m_database, schema::connectionSetupFromSettings(settings));
@@ -169,13 +164,11 @@ TestDatabase::TestDatabase(DbKind kind) : m_kind(kind)
     }
 }
 
-TestDatabase::~TestDatabase()
-{
+TestDatabase::~TestDatabase() {
     cleanUp();
 }
 
-void TestDatabase::cleanUp()
-{
+void TestDatabase::cleanUp() {
     m_database.reset();
     if (!m_rawName.isEmpty()) {
         {
@@ -201,26 +194,22 @@ void TestDatabase::cleanUp()
     m_saved.clear();
 }
 
-QSqlDatabase TestDatabase::raw() const
-{
+QSqlDatabase TestDatabase::raw() const {
     return QSqlDatabase::database(m_rawName, false);
 }
 
-void TestDatabase::exec(const QString& sql)
-{
+void TestDatabase::exec(const QString& sql) {
     QSqlQuery query(raw());
     if (!query.exec(sql))
         throw plat::EDatabaseError(QStringLiteral("%1\n(%2)").arg(query.lastError().text(), sql));
 }
 
-void TestDatabase::setEnvironment(const char* name, const QString& value)
-{
+void TestDatabase::setEnvironment(const char* name, const QString& value) {
     m_saved.append({QByteArray(name), qEnvironmentVariableIsSet(name), qgetenv(name)});
     qputenv(name, value.toLocal8Bit());
 }
 
-void TestDatabase::openRaw(const QString& driver, const QString& databaseName)
-{
+void TestDatabase::openRaw(const QString& driver, const QString& databaseName) {
     m_rawName = QStringLiteral("testsupport-raw-%1").arg(++g_rawCounter);
     QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_rawName);
     db.setDatabaseName(databaseName);
@@ -236,8 +225,7 @@ void TestDatabase::openRaw(const QString& driver, const QString& databaseName)
             QStringLiteral("Cannot open %1 (%2): %3").arg(databaseName, driver, db.lastError().text()));
 }
 
-void TestDatabase::writeFile(const QString& name, const QString& text, bool ownerOnly)
-{
+void TestDatabase::writeFile(const QString& name, const QString& text, bool ownerOnly) {
     QFile file(m_dir.filePath(name));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw plat::Exception(QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));

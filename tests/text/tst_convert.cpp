@@ -25,8 +25,7 @@ private slots:
 
 namespace {
 
-FormatSettings withDecimal(QChar decimal)
-{
+FormatSettings withDecimal(QChar decimal) {
     FormatSettings settings;
     settings.decimalSeparator = decimal;
     settings.thousandSeparator = decimal == u',' ? u'.' : u',';
@@ -35,8 +34,7 @@ FormatSettings withDecimal(QChar decimal)
 
 } // namespace
 
-void TestConvert::strToIntValid_data()
-{
+void TestConvert::strToIntValid_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("expected");
     QTest::newRow("zero") << "0" << 0;
@@ -52,15 +50,13 @@ void TestConvert::strToIntValid_data()
     QTest::newRow("largest hex") << "$7FFFFFFF" << 2147483647;
 }
 
-void TestConvert::strToIntValid()
-{
+void TestConvert::strToIntValid() {
     QFETCH(QString, text);
     QFETCH(int, expected);
     QCOMPARE(strToInt(text), expected);
 }
 
-void TestConvert::strToIntInvalid_data()
-{
+void TestConvert::strToIntInvalid_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("empty") << "";
     QTest::newRow("blanks only") << "   ";
@@ -78,8 +74,7 @@ void TestConvert::strToIntInvalid_data()
     QTest::newRow("non-ASCII digits") << QStringLiteral("\u0661\u0662");
 }
 
-void TestConvert::strToIntInvalid()
-{
+void TestConvert::strToIntInvalid() {
     QFETCH(QString, text);
     try {
         strToInt(text);
@@ -89,8 +84,7 @@ void TestConvert::strToIntInvalid()
     }
 }
 
-void TestConvert::strToFloatValid_data()
-{
+void TestConvert::strToFloatValid_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QChar>("decimal");
     QTest::addColumn<double>("expected");
@@ -105,16 +99,14 @@ void TestConvert::strToFloatValid_data()
     QTest::newRow("negative exponent") << "1,5E-2" << QChar(u',') << 0.015;
 }
 
-void TestConvert::strToFloatValid()
-{
+void TestConvert::strToFloatValid() {
     QFETCH(QString, text);
     QFETCH(QChar, decimal);
     QFETCH(double, expected);
     QCOMPARE(strToFloat(text, withDecimal(decimal)), expected);
 }
 
-void TestConvert::strToFloatInvalid_data()
-{
+void TestConvert::strToFloatInvalid_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QChar>("decimal");
     QTest::newRow("empty") << "" << QChar(u',');
@@ -131,8 +123,7 @@ void TestConvert::strToFloatInvalid_data()
     QTest::newRow("not a number") << "nan" << QChar(u'.');
 }
 
-void TestConvert::strToFloatInvalid()
-{
+void TestConvert::strToFloatInvalid() {
     QFETCH(QString, text);
     QFETCH(QChar, decimal);
     try {
@@ -143,8 +134,7 @@ void TestConvert::strToFloatInvalid()
     }
 }
 
-void TestConvert::strToFloatUsesCurrentSettings()
-{
+void TestConvert::strToFloatUsesCurrentSettings() {
     const FormatSettings saved = formatSettings();
     setFormatSettings(withDecimal(u','));
     QCOMPARE(strToFloat(QStringLiteral("2,5")), 2.5);
@@ -154,8 +144,7 @@ void TestConvert::strToFloatUsesCurrentSettings()
     setFormatSettings(saved);
 }
 
-void TestConvert::intToStr_data()
-{
+void TestConvert::intToStr_data() {
     QTest::addColumn<qint64>("value");
     QTest::addColumn<QString>("expected");
     QTest::newRow("zero") << qint64(0) << "0";
@@ -164,8 +153,7 @@ void TestConvert::intToStr_data()
     QTest::newRow("beyond 32 bits") << qint64(-9000000000) << "-9000000000";
 }
 
-void TestConvert::intToStr()
-{
+void TestConvert::intToStr() {
     QFETCH(qint64, value);
     QFETCH(QString, expected);
     QCOMPARE(plat::intToStr(value), expected);

@@ -17,11 +17,11 @@ using namespace plat;
 namespace {
 
 // The first installed locale whose decimal separator is a comma; empty when none is.
-QByteArray commaLocale()
-{
-    static const char* const candidates[] = {"pt_BR.UTF-8", "pt_BR.utf8", "de_DE.UTF-8", "de_DE.utf8",
-                                             "fr_FR.UTF-8", "fr_FR.utf8", "es_ES.UTF-8", "es_ES.utf8",
-                                             "it_IT.UTF-8", "nl_NL.UTF-8", "ru_RU.UTF-8", "pt_BR", "de_DE"};
+QByteArray commaLocale() {
+    static const char* const candidates[] = {"pt_BR.UTF-8", "pt_BR.utf8",  "de_DE.UTF-8", "de_DE.utf8",
+                                             "fr_FR.UTF-8", "fr_FR.utf8",  "es_ES.UTF-8", "es_ES.utf8",
+                                             "it_IT.UTF-8", "nl_NL.UTF-8", "ru_RU.UTF-8", "pt_BR",
+                                             "de_DE"};
     for (const char* name : candidates) {
         const locale_t candidate = newlocale(LC_ALL_MASK, name, locale_t(nullptr));
         if (candidate == locale_t(nullptr))
@@ -45,8 +45,7 @@ private slots:
     void machineNumberUnderCommaLocale();
 };
 
-void TestLocale::machineNumberUnderCommaLocale()
-{
+void TestLocale::machineNumberUnderCommaLocale() {
     if (g_commaLocale.isEmpty())
         QSKIP("no locale with a decimal comma is installed");
     // The application object has switched the C locale to the environment's.
@@ -65,8 +64,7 @@ void TestLocale::machineNumberUnderCommaLocale()
     QCOMPARE(std::string(std::setlocale(LC_ALL, nullptr)), before);
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     g_commaLocale = commaLocale();
     qputenv("LC_ALL", g_commaLocale.isEmpty() ? QByteArray("C.UTF-8") : g_commaLocale);
     QCoreApplication app(argc, argv);

@@ -52,17 +52,20 @@ struct WorkbenchFixture {
 };
 
 inline QString headerSql(const QString& code, const QString& projeto = QString()) {
-    return QStringLiteral("INSERT INTO Transformacao2 (Transformacao, Projeto) VALUES ('%1', '%2')").arg(code, projeto);
+    return QStringLiteral("INSERT INTO Transformacao2 (Transformacao, Projeto) VALUES ('%1', '%2')")
+        .arg(code, projeto);
 }
 
-inline QString productSql(const QString& code, const QString& description, double cost, const QString& tabela = "T",
-                          const QString& inativo = "F") {
+inline QString productSql(const QString& code, const QString& description, double cost,
+                          const QString& tabela = "T", const QString& inativo = "F") {
     return QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Custo, Tabela, Inativo) "
                           "VALUES ('%1', '%2', %3, '%4', '%5')")
         .arg(code, description, QString::number(cost), tabela, inativo);
 }
 
-inline QString lineSql(const QString& chave, const QString& produto, double quantidade, const QString& ensa = "2") {
-    return QStringLiteral("INSERT INTO FormulacaoConfig2 (Chave, Produto, Quantidade, ENSA) VALUES ('%1', '%2', %3, '%4')")
+inline QString lineSql(const QString& chave, const QString& produto, double quantidade,
+                       const QString& ensa = "2") {
+    return QStringLiteral("INSERT INTO FormulacaoConfig2 (Chave, Produto, Quantidade, ENSA) VALUES ('%1', "
+                          "'%2', %3, '%4')")
         .arg(chave, produto, QString::number(quantidade), ensa);
 }

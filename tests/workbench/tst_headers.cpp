@@ -12,16 +12,11 @@ using testsupport::DbKind;
 namespace {
 
 QStringList formulaFixture() {
-    return {productSql("000010", "Linha", 10.0),
-            productSql("000020", "Agulha", 4.0),
-            headerSql("00001", "Primeira"),
-            headerSql("00002", "Segunda"),
-            headerSql("00003", "Terceira"),
-            lineSql("00002", "000010", -2),
-            lineSql("00002", "000020", -0.5),
-            lineSql("00002", "000010", 1, "1"),
-            lineSql("00002", "000020", 7, "3"),
-            lineSql("00003", "000010", -1)};
+    return {productSql("000010", "Linha", 10.0), productSql("000020", "Agulha", 4.0),
+            headerSql("00001", "Primeira"),      headerSql("00002", "Segunda"),
+            headerSql("00003", "Terceira"),      lineSql("00002", "000010", -2),
+            lineSql("00002", "000020", -0.5),    lineSql("00002", "000010", 1, "1"),
+            lineSql("00002", "000020", 7, "3"),  lineSql("00003", "000010", -1)};
 }
 
 } // namespace
@@ -68,10 +63,11 @@ private slots:
         } else {
             QVERIFY(f.dialogs.shown().empty());
         }
-        QVERIFY(ConfirmarExclusao); // re-armed by a deletion, kept by a refusal
+        QVERIFY(ConfirmarExclusao);                // re-armed by a deletion, kept by a refusal
         const int expectedLines = deleted ? 1 : 4; // the ENSA "3" line always stays
         QCOMPARE(f.count("SELECT COUNT(*) FROM FormulacaoConfig2 WHERE Chave = '00002'"), expectedLines);
-        QCOMPARE(f.count("SELECT COUNT(*) FROM Transformacao2 WHERE Transformacao = '00002'"), deleted ? 0 : 1);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM Transformacao2 WHERE Transformacao = '00002'"),
+                 deleted ? 0 : 1);
         QCOMPARE(f.count("SELECT COUNT(*) FROM FormulacaoConfig2 WHERE Chave = '00003'"), 1);
         // After a deletion the cursor stands on the header that followed, and the lines follow.
         QCOMPARE(w.TTransformacaoTransformacao->asString(), QLatin1String(deleted ? "00003" : "00002"));
@@ -104,8 +100,9 @@ private slots:
             f.db.exec("CREATE TRIGGER TG_BLOQUEIO FOR Transformacao2 BEFORE DELETE AS BEGIN "
                       "IF (OLD.Transformacao = '00002') THEN EXCEPTION E_QUINDELMAR_BLOQUEIO; END");
         } else {
-            f.db.exec("CREATE TRIGGER TG_BLOQUEIO BEFORE DELETE ON Transformacao2 WHEN OLD.Transformacao = '00002' "
-                      "BEGIN SELECT RAISE(ABORT, 'cabecalho bloqueado'); END");
+            f.db.exec(
+                "CREATE TRIGGER TG_BLOQUEIO BEFORE DELETE ON Transformacao2 WHEN OLD.Transformacao = '00002' "
+                "BEGIN SELECT RAISE(ABORT, 'cabecalho bloqueado'); END");
         }
         TFFormula02& w = f.w();
         w.TTransformacao.next();
@@ -195,9 +192,11 @@ private slots:
         w.TTransformacao.edit();
         w.TTransformacaoProjeto->setAsString("Outra descrição");
         w.TTransformacao.post();
-        QCOMPARE(f.column("SELECT Produto FROM Transformacao2 WHERE Transformacao = '00001'"), QStringList{"000010"});
+        QCOMPARE(f.column("SELECT Produto FROM Transformacao2 WHERE Transformacao = '00001'"),
+                 QStringList{"000010"});
         w.TTransformacao.insert();
-        QCOMPARE(f.column("SELECT Produto FROM Transformacao2 WHERE Transformacao = '00004'"), QStringList{""});
+        QCOMPARE(f.column("SELECT Produto FROM Transformacao2 WHERE Transformacao = '00004'"),
+                 QStringList{""});
     }
 };
 
@@ -210,14 +209,22 @@ private slots:
     void searchBox_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("0") << "0" << "00001";
-        QTest::newRow("00") << "00" << "00001";
-        QTest::newRow("000") << "000" << "00001";
-        QTest::newRow("0001") << "0001" << "00010";
-        QTest::newRow("00123") << "00123" << "00123";
-        QTest::newRow("9 lands on the last") << "9" << "00150";
-        QTest::newRow("sixth character ignored") << "001234" << "00123";
-        QTest::newRow("empty box") << "" << "00001";
+        QTest::newRow("0") << "0"
+                           << "00001";
+        QTest::newRow("00") << "00"
+                            << "00001";
+        QTest::newRow("000") << "000"
+                             << "00001";
+        QTest::newRow("0001") << "0001"
+                              << "00010";
+        QTest::newRow("00123") << "00123"
+                               << "00123";
+        QTest::newRow("9 lands on the last") << "9"
+                                             << "00150";
+        QTest::newRow("sixth character ignored") << "001234"
+                                                 << "00123";
+        QTest::newRow("empty box") << ""
+                                   << "00001";
     }
     void searchBox() {
         QFETCH(QString, text);
@@ -234,7 +241,6 @@ private slots:
         QCOMPARE(w.ETotal->caption(), QLatin1String(expected == "00123" ? "3,000000" : "0,000000"));
         QVERIFY(f.dialogs.shown().empty());
     }
-
 };
 
 int main(int argc, char** argv) {

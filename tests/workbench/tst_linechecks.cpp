@@ -71,7 +71,8 @@ private slots:
     }
     void unknownProductIsRefusedOnce() {
         QFETCH(QString, code);
-        WorkbenchFixture f(kind(), fixture() << productSql("abc", "minúsculas", 1.0) << productSql("000050", "", 1.0));
+        WorkbenchFixture f(kind(), fixture() << productSql("abc", "minúsculas", 1.0)
+                                             << productSql("000050", "", 1.0));
         TFFormula02& w = f.w();
         w.TFormulacao1.append();
         w.TFormulacao1Produto->setAsString(code);

@@ -5,8 +5,8 @@
 #include "platform/forms/DBGrid.h"
 #include "platform/text/NumberFormat.h"
 
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -30,7 +30,9 @@ void type(TDBGrid* grid, const QString& text) {
         QTest::keyClick(focused(grid), c.toLatin1());
 }
 
-void enter(TDBGrid* grid) { QTest::keyClick(focused(grid), Qt::Key_Return); }
+void enter(TDBGrid* grid) {
+    QTest::keyClick(focused(grid), Qt::Key_Return);
+}
 
 struct Window : WorkbenchFixture {
     explicit Window(const QStringList& sql) : WorkbenchFixture(DbKind::SQLite, sql) {
@@ -66,9 +68,10 @@ private slots:
         enter(g);
         // End of the line: stored (signed), then a new line on the product column.
         QCOMPARE(g->selectedIndex(), 0);
-        QCOMPARE(f.count("SELECT COUNT(*) FROM FormulacaoConfig2 WHERE Chave = '00001' AND Produto = '000010' "
-                         "AND Quantidade = -5 AND Unidade = 3 AND ENSA = '2'"),
-                 1);
+        QCOMPARE(
+            f.count("SELECT COUNT(*) FROM FormulacaoConfig2 WHERE Chave = '00001' AND Produto = '000010' "
+                    "AND Quantidade = -5 AND Unidade = 3 AND ENSA = '2'"),
+            1);
         QCOMPARE(f.w().TFormulacao1.state(), TDataSetState::Insert);
         QCOMPARE(f.w().TFormulacao1.recordCount(), 2);
         QCOMPARE(f.w().TFormulacao1Chave->asString(), QStringLiteral("00001"));

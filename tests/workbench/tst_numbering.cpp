@@ -54,7 +54,8 @@ private slots:
         f.w().TTransformacao.insert();
         QCOMPARE(f.w().TTransformacao.state(), TDataSetState::Browse);
         QCOMPARE(f.w().TTransformacaoTransformacao->asString(), expected);
-        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Transformacao2 WHERE Transformacao = '%1'").arg(expected)),
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Transformacao2 WHERE Transformacao = '%1'")
+                             .arg(expected)),
                  1);
         QVERIFY(f.dialogs.shown().empty());
     }
@@ -96,8 +97,9 @@ private slots:
     }
 
     void releasedHeaderIsNumberedButNotStored() {
-        WorkbenchFixture f(kind(), {"INSERT INTO Transformacao (Transformacao, Produto) VALUES ('00007', 'P1')",
-                                    headerSql("00050")});
+        WorkbenchFixture f(kind(),
+                           {"INSERT INTO Transformacao (Transformacao, Produto) VALUES ('00007', 'P1')",
+                            headerSql("00050")});
         f.w().TTransformacaoReal.open();
         f.w().TTransformacaoReal.insert();
         QCOMPARE(f.w().TTransformacaoReal.state(), TDataSetState::Insert);

@@ -131,9 +131,12 @@ private slots:
 void TestStartup::applicationTitle_data() {
     QTest::addColumn<QString>("executable");
     QTest::addColumn<QString>("title");
-    QTest::newRow("built") << "/opt/quindelmar/app/quindelmar" << "quindelmar";
-    QTest::newRow("windows") << "C:\\Sistemas\\QUINDELMAR.EXE" << "Quindelmar";
-    QTest::newRow("points") << "/usr/bin/Quindelmar.3.23.exe" << "Quindelmar";
+    QTest::newRow("built") << "/opt/quindelmar/app/quindelmar"
+                           << "quindelmar";
+    QTest::newRow("windows") << "C:\\Sistemas\\QUINDELMAR.EXE"
+                             << "Quindelmar";
+    QTest::newRow("points") << "/usr/bin/Quindelmar.3.23.exe"
+                            << "Quindelmar";
 }
 
 void TestStartup::applicationTitle() {

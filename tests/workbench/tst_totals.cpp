@@ -35,8 +35,10 @@ private slots:
         QTest::addColumn<QChar>("decimal");
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("cost");
-        QTest::newRow("comma decimals") << QChar('.') << QChar(',') << "2,500000" << "   22,00";
-        QTest::newRow("point decimals") << QChar(',') << QChar('.') << "2.500000" << "   22.00";
+        QTest::newRow("comma decimals") << QChar('.') << QChar(',') << "2,500000"
+                                        << "   22,00";
+        QTest::newRow("point decimals") << QChar(',') << QChar('.') << "2.500000"
+                                        << "   22.00";
     }
     void separators() {
         QFETCH(QChar, thousands);
