@@ -1,7 +1,7 @@
 // Opens the catalogue view over a generated catalogue and compares it with stepping
 // through the same SELECT with QtSql alone. Usage: bench_catalogue [products] (100000).
 #include "platform/data/Database.h"
-#include "platform/data/Dataset.h"
+#include "platform/data/Table.h"
 #include "schema/DemoData.h"
 #include "schema/Tables.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/data/Database.h"
-#include "platform/data/Dataset.h"
+#include "platform/data/Table.h"
 #include "platform/forms/Controls.h"
 #include "workbench/ContarRegistro.h"
 

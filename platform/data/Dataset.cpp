@@ -2,9 +2,7 @@
 
 #include "platform/data/Database.h"
 #include "platform/data/RowStore.h"
-#include "platform/text/Convert.h"
 #include "platform/text/Exceptions.h"
-#include "platform/text/NumberFormat.h"
 
 #include <QHash>
 #include <algorithm>
@@ -18,152 +16,7 @@ namespace {
     throw EDatabaseError(message);
 }
 
-QString floatToStr(double value) {
-    QString text = QString::number(value, 'g', 15);
-    if (text.contains(QLatin1Char('e')))
-        text = QString::number(value, 'f', 6);
-    return text.replace(QLatin1Char('.'), formatSettings().decimalSeparator);
-}
-
 } // namespace
-
-// ---------------------------------------------------------------- TField
-
-TField::TField(TDataSet& dataSet, QString fieldName, TFieldType type, int size, TFieldKind kind)
-    : m_dataSet(dataSet), m_fieldName(std::move(fieldName)), m_type(type), m_size(size), m_kind(kind),
-      m_displayLabel(m_fieldName) {}
-
-QString TField::name() const {
-    return m_dataSet.name() + m_fieldName;
-}
-
-bool TField::isNumeric() const {
-    return m_type != TFieldType::String && m_type != TFieldType::DateTime;
-}
-
-QVariant TField::value() const {
-    return m_dataSet.fieldValue(*this);
-}
-
-bool TField::isNull() const {
-    const QVariant v = value();
-    return !v.isValid() || v.isNull();
-}
-
-QString TField::asString() const {
-    const QVariant v = value();
-    if (!v.isValid() || v.isNull())
-        return {};
-    switch (m_type) {
-    case TFieldType::String:
-        return v.toString();
-    case TFieldType::Float:
-    case TFieldType::Currency:
-        return floatToStr(v.toDouble());
-    case TFieldType::Integer:
-    case TFieldType::AutoInc:
-        return intToStr(v.toLongLong());
-    case TFieldType::DateTime:
-        return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-    }
-    return v.toString();
-}
-
-double TField::asFloat() const {
-    const QVariant v = value();
-    if (!v.isValid() || v.isNull())
-        return 0.0;
-    if (m_type == TFieldType::String)
-        return strToFloat(v.toString());
-    return v.toDouble();
-}
-
-int TField::asInteger() const {
-    const QVariant v = value();
-    if (!v.isValid() || v.isNull())
-        return 0;
-    if (m_type == TFieldType::String)
-        return strToInt(v.toString());
-    if (m_type == TFieldType::Float || m_type == TFieldType::Currency)
-        return int(qRound64(v.toDouble()));
-    return v.toInt();
-}
-
-QDateTime TField::asDateTime() const {
-    const QVariant v = value();
-    return v.isValid() && !v.isNull() ? RowStore::normalised(TFieldType::DateTime, v).toDateTime()
-                                      : QDateTime();
-}
-
-void TField::setValue(const QVariant& value) {
-    m_dataSet.setFieldValue(*this, value);
-}
-
-void TField::setAsString(const QString& text) {
-    switch (m_type) {
-    case TFieldType::String:
-        setValue(m_size > 0 ? text.left(m_size) : text);
-        return;
-    case TFieldType::Float:
-    case TFieldType::Currency:
-        setValue(text.trimmed().isEmpty() ? QVariant() : QVariant(strToFloat(text)));
-        return;
-    case TFieldType::Integer:
-    case TFieldType::AutoInc:
-        setValue(text.trimmed().isEmpty() ? QVariant() : QVariant(strToInt(text)));
-        return;
-    case TFieldType::DateTime: {
-        if (text.trimmed().isEmpty()) {
-            setValue({});
-            return;
-        }
-        QDateTime dt = QDateTime::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-        if (!dt.isValid())
-            dt = QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy")).startOfDay();
-        if (!dt.isValid())
-            throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(text));
-        setValue(dt);
-        return;
-    }
-    }
-}
-
-void TField::setAsFloat(double value) {
-    setValue(value);
-}
-void TField::setAsInteger(int value) {
-    setValue(value);
-}
-void TField::setAsDateTime(const QDateTime& value) {
-    setValue(value);
-}
-void TField::clear() {
-    setValue(QVariant());
-}
-
-QString TField::displayText() const {
-    const QVariant v = value();
-    if (!v.isValid() || v.isNull())
-        return {};
-    if (isNumeric()) {
-        if (!m_displayFormat.isEmpty())
-            return formatFloat(m_displayFormat, v.toDouble());
-        if (m_currency)
-            return formatCurrency(v.toDouble());
-    }
-    if (m_type == TFieldType::DateTime) {
-        const QDateTime dt = v.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd/MM/yyyy"))
-                                        : dt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-    }
-    return asString();
-}
-
-QString TField::editText() const {
-    return asString();
-}
-
-// ---------------------------------------------------------------- TDataSet
 
 struct TDataSet::KeyIndex {
     int field = -1;
@@ -175,10 +28,11 @@ TDataSet::TDataSet(QString name) : m_name(std::move(name)) {}
 TDataSet::~TDataSet() {
     // Closing at destruction discards a pending edit and fires no events.
     beforeClose = afterClose = nullptr;
-    m_state = TDataSetState::Inactive;
-    m_store.reset();
     for (TDataSource* source : m_sources)
         source->m_dataSet = nullptr;
+    m_sources.clear();
+    setState(TDataSetState::Inactive);
+    m_store.reset();
 }
 
 TDatabase& TDataSet::database() const {
@@ -255,7 +109,7 @@ void TDataSet::checkActive() const {
 }
 
 void TDataSet::invalidate() {
-    m_calcRow = -3;
+    m_calcRow.reset();
     m_keyIndex.reset();
 }
 
@@ -294,7 +148,7 @@ QVariant TDataSet::fieldValue(const TField& field) const {
     case TFieldKind::Data:
         break;
     }
-    const int row = m_display != -2 ? m_display : m_cur;
+    const int row = m_display.value_or(m_cur);
     if (row < 0 || row >= recordCount())
         return {};
     if (editing() && row == m_cur)
@@ -327,7 +181,7 @@ QVariant TDataSet::lookupValue(const TField& field) const {
 QVariant TDataSet::calcValue(const TField& field) const {
     if (m_calculating)
         return m_calc[size_t(field.m_slot)];
-    const int row = m_display != -2 ? m_display : m_cur;
+    const int row = m_display.value_or(m_cur);
     if (row < 0 || row >= recordCount() || !onCalcFields)
         return {};
     const bool buffered = editing() && row == m_cur;
@@ -335,20 +189,23 @@ QVariant TDataSet::calcValue(const TField& field) const {
         auto* self = const_cast<TDataSet*>(this);
         m_calc.assign(size_t(m_calcCount), QVariant());
         const TDataSetState state = m_state;
-        self->m_state = TDataSetState::CalcFields;
+        self->setState(TDataSetState::CalcFields);
         m_calculating = true;
         DisplayRow scope(*self, row);
         try {
-            self->onCalcFields(*self);
+            self->fire(onCalcFields);
         } catch (...) {
             m_calculating = false;
-            self->m_state = state;
-            m_calcRow = -3;
+            self->setState(state);
+            m_calcRow.reset();
             throw;
         }
         m_calculating = false;
-        self->m_state = state;
-        m_calcRow = buffered ? -3 : row;
+        self->setState(state);
+        if (buffered)
+            m_calcRow.reset();
+        else
+            m_calcRow = row;
     }
     return m_calc[size_t(field.m_slot)];
 }
@@ -376,7 +233,7 @@ void TDataSet::setFieldValue(TField& field, const QVariant& value) {
     m_buffer[size_t(field.m_slot)] = v;
     m_assigned[size_t(field.m_slot)] = true;
     m_modified = true;
-    m_calcRow = -3;
+    m_calcRow.reset();
     notifyField(&field);
     if (field.onChange)
         field.onChange(field);
@@ -410,6 +267,22 @@ int TDataSet::findRow(const TField& keyField, const QVariant& key) const {
     return storeIndex;
 }
 
+void TDataSet::setState(TDataSetState state) {
+    const TDataSetState previous = m_state;
+    m_state = state;
+    if (previous == state || previous == TDataSetState::CalcFields || state == TDataSetState::CalcFields)
+        return;
+    if (previous == TDataSetState::Inactive || state == TDataSetState::Inactive)
+        notify(&TDataLink::activeChanged);
+    else if (editing() != (previous == TDataSetState::Edit || previous == TDataSetState::Insert))
+        notify(&TDataLink::editingChanged);
+}
+
+void TDataSet::fire(const Event& event) {
+    if (event)
+        event(*this);
+}
+
 void TDataSet::notify(void (TDataLink::*event)()) {
     const bool silentVisual = controlsDisabled() && event != &TDataLink::updateData &&
                               event != &TDataLink::checkBrowseMode && event != &TDataLink::resync;
@@ -438,8 +311,7 @@ void TDataSet::notifyField(TField* field) {
 void TDataSet::open() {
     if (active())
         return;
-    if (beforeOpen)
-        beforeOpen(*this);
+    fire(beforeOpen);
     for (const auto& field : m_fields)
         if (field->fieldKind() == TFieldKind::Lookup && field->lookupDataSet() &&
             !field->lookupDataSet()->active())
@@ -459,25 +331,21 @@ void TDataSet::open() {
     }
     m_buffer.assign(m_dataFields.size(), QVariant());
     m_assigned.assign(m_dataFields.size(), false);
-    m_state = TDataSetState::Browse;
     m_cur = m_store->size() > 0 ? 0 : -1;
     m_bof = true;
     m_eof = m_store->size() == 0;
     m_modified = false;
     invalidate();
-    notify(&TDataLink::activeChanged);
-    if (afterOpen)
-        afterOpen(*this);
-    if (!isEmpty() && afterScroll)
-        afterScroll(*this);
+    setState(TDataSetState::Browse);
+    fire(afterOpen);
+    if (!isEmpty())
+        fire(afterScroll);
 }
 
 void TDataSet::close() {
     if (!active())
         return;
-    if (beforeClose)
-        beforeClose(*this);
-    m_state = TDataSetState::Inactive;
+    fire(beforeClose);
     m_insertAt = -1;
     m_modified = false;
     m_store.reset();
@@ -489,9 +357,8 @@ void TDataSet::close() {
         m_fields.resize(size_t(m_dynamicFrom));
         m_dynamicFrom = -1;
     }
-    notify(&TDataLink::activeChanged);
-    if (afterClose)
-        afterClose(*this);
+    setState(TDataSetState::Inactive);
+    fire(afterClose);
 }
 
 void TDataSet::reload() {
@@ -506,15 +373,13 @@ void TDataSet::scrolled(int previous) {
     Q_UNUSED(previous);
     invalidate();
     notify(&TDataLink::dataSetScrolled);
-    if (afterScroll)
-        afterScroll(*this);
+    fire(afterScroll);
 }
 
 void TDataSet::first() {
     checkActive();
     checkBrowseMode();
-    if (beforeScroll)
-        beforeScroll(*this);
+    fire(beforeScroll);
     const int previous = m_cur;
     m_cur = recordCount() > 0 ? 0 : -1;
     m_bof = true;
@@ -525,8 +390,7 @@ void TDataSet::first() {
 void TDataSet::last() {
     checkActive();
     checkBrowseMode();
-    if (beforeScroll)
-        beforeScroll(*this);
+    fire(beforeScroll);
     const int previous = m_cur;
     m_cur = recordCount() - 1;
     m_eof = true;
@@ -537,8 +401,7 @@ void TDataSet::last() {
 int TDataSet::moveBy(int distance) {
     checkActive();
     checkBrowseMode();
-    if (beforeScroll)
-        beforeScroll(*this);
+    fire(beforeScroll);
     const int previous = m_cur;
     const int count = recordCount();
     int moved = 0;
@@ -604,40 +467,34 @@ void TDataSet::beginInsert(bool append) {
     if (m_readOnly)
         databaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(m_name));
     checkBrowseMode();
-    if (beforeInsert)
-        beforeInsert(*this);
-    if (beforeScroll)
-        beforeScroll(*this);
+    fire(beforeInsert);
+    fire(beforeScroll);
     const int previous = m_cur;
     const bool previousBof = m_bof, previousEof = m_eof;
     m_insertAt = append || m_cur < 0 ? m_store->size() : m_cur;
     m_buffer.assign(m_dataFields.size(), QVariant());
     m_original = m_buffer;
     m_assigned.assign(m_dataFields.size(), false);
-    m_state = TDataSetState::Insert;
     m_cur = m_insertAt;
     m_bof = m_eof = false;
     invalidate();
+    setState(TDataSetState::Insert);
     try {
         initNewRow();
-        if (onNewRecord)
-            onNewRecord(*this);
+        fire(onNewRecord);
     } catch (...) {
-        m_state = TDataSetState::Browse;
         m_insertAt = -1;
         m_cur = previous;
         m_bof = previousBof;
         m_eof = previousEof;
         invalidate();
+        setState(TDataSetState::Browse);
         throw;
     }
     m_modified = false;
-    notify(&TDataLink::editingChanged);
     notify(&TDataLink::dataSetChanged);
-    if (afterInsert)
-        afterInsert(*this);
-    if (afterScroll)
-        afterScroll(*this);
+    fire(afterInsert);
+    fire(afterScroll);
 }
 
 void TDataSet::insert() {
@@ -658,17 +515,14 @@ void TDataSet::edit() {
     if (m_readOnly)
         databaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(m_name));
     checkBrowseMode();
-    if (beforeEdit)
-        beforeEdit(*this);
+    fire(beforeEdit);
     m_buffer = rowValues(m_cur);
     m_original = m_buffer;
     m_assigned.assign(m_dataFields.size(), false);
-    m_state = TDataSetState::Edit;
     m_modified = false;
     invalidate();
-    notify(&TDataLink::editingChanged);
-    if (afterEdit)
-        afterEdit(*this);
+    setState(TDataSetState::Edit);
+    fire(afterEdit);
 }
 
 void TDataSet::post() {
@@ -677,8 +531,7 @@ void TDataSet::post() {
     if (!editing())
         return;
     notify(&TDataLink::checkBrowseMode);
-    if (beforePost)
-        beforePost(*this);
+    fire(beforePost);
     if (m_state == TDataSetState::Insert) {
         const std::vector<QVariant> stored = storeInserted(m_buffer, m_assigned);
         const int at = placeOf(stored, m_insertAt);
@@ -691,35 +544,30 @@ void TDataSet::post() {
         m_store->insert(at, m_buffer);
         m_cur = at;
     }
-    m_state = TDataSetState::Browse;
     m_insertAt = -1;
     m_modified = false;
     m_bof = m_eof = false;
     invalidate();
-    notify(&TDataLink::editingChanged);
+    setState(TDataSetState::Browse);
     notify(&TDataLink::dataSetChanged);
-    if (afterPost)
-        afterPost(*this);
+    fire(afterPost);
 }
 
 void TDataSet::cancel() {
     if (!editing())
         return;
-    if (beforeCancel)
-        beforeCancel(*this);
+    fire(beforeCancel);
     if (m_state == TDataSetState::Insert) {
         m_cur = std::min(m_insertAt, m_store->size() - 1);
         m_insertAt = -1;
     }
-    m_state = TDataSetState::Browse;
     m_modified = false;
     m_bof = m_cur <= 0;
     m_eof = m_store->size() == 0;
     invalidate();
-    notify(&TDataLink::editingChanged);
+    setState(TDataSetState::Browse);
     notify(&TDataLink::dataSetChanged);
-    if (afterCancel)
-        afterCancel(*this);
+    fire(afterCancel);
 }
 
 void TDataSet::deleteRecord() {
@@ -736,13 +584,11 @@ void TDataSet::deleteRecord() {
     if (m_deleteInTransaction)
         transaction.emplace(database());
     try {
-        if (beforeDelete)
-            beforeDelete(*this);
+        fire(beforeDelete);
         // Details complete their pending changes after the handler (which may refuse the
         // deletion first) and before their master row goes.
         notify(&TDataLink::checkBrowseMode);
-        if (beforeScroll)
-            beforeScroll(*this);
+        fire(beforeScroll);
         storeDeleted(m_store->values(m_cur));
         if (transaction)
             transaction->commit();
@@ -755,16 +601,13 @@ void TDataSet::deleteRecord() {
             // the current row's handlers see it as they see a move.
             try {
                 notify(&TDataLink::resync);
-                if (afterScroll)
-                    afterScroll(*this);
+                fire(afterScroll);
             } catch (...) {
                 // The deletion's own error is the one to report.
             }
         }
         throw;
     }
-    const bool wasEditing = editing();
-    m_state = TDataSetState::Browse;
     m_modified = false;
     m_store->erase(m_cur);
     if (m_cur >= m_store->size())
@@ -772,13 +615,10 @@ void TDataSet::deleteRecord() {
     m_bof = m_cur <= 0;
     m_eof = m_store->size() == 0;
     invalidate();
-    if (wasEditing)
-        notify(&TDataLink::editingChanged);
+    setState(TDataSetState::Browse);
     notify(&TDataLink::dataSetChanged);
-    if (afterDelete)
-        afterDelete(*this);
-    if (afterScroll)
-        afterScroll(*this);
+    fire(afterDelete);
+    fire(afterScroll);
 }
 
 void TDataSet::refresh() {
@@ -839,8 +679,7 @@ bool TDataSet::locate(const QString& keyFields, const QVariantList& keyValues, T
             all = matches(v, i < size_t(keyValues.size()) ? keyValues[qsizetype(i)] : QVariant(), options);
         }
         if (all) {
-            if (beforeScroll)
-                beforeScroll(*this);
+            fire(beforeScroll);
             const int previous = m_cur;
             m_cur = row;
             m_bof = m_eof = false;

@@ -1,160 +1,21 @@
 #pragma once
 
-#include <QDateTime>
+#include "platform/data/DataLink.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/DataTypes.h"
+#include "platform/data/Field.h"
+
 #include <QString>
-#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
-
-class QSqlQuery;
 
 namespace plat {
 
 class TDatabase;
-class TDataSet;
-class TDataSource;
 class RowStore;
-
-enum class TDataSetState { Inactive, Browse, Edit, Insert, CalcFields };
-enum class TFieldKind { Data, Lookup, Calculated };
-enum class TFieldType { String, Float, Integer, Currency, DateTime, AutoInc };
-
-struct TLocateOptions {
-    bool caseInsensitive = false;
-    bool partialKey = false;
-};
-
-// A persistent field of a dataset. Reads and writes go to the dataset's active row:
-// the current row, or the row a DisplayRow scope has made active.
-class TField {
-public:
-    TField(TDataSet& dataSet, QString fieldName, TFieldType type, int size, TFieldKind kind);
-
-    TDataSet& dataSet() const { return m_dataSet; }
-    const QString& fieldName() const { return m_fieldName; }
-    QString name() const; // dataset name + field name: "TFormulacao1Produto"
-    TFieldType dataType() const { return m_type; }
-    TFieldKind fieldKind() const { return m_kind; }
-    int size() const { return m_size; }
-    int index() const { return m_index; }
-    bool isNumeric() const;
-
-    const QString& displayLabel() const { return m_displayLabel; }
-    void setDisplayLabel(const QString& label) { m_displayLabel = label; }
-    const QString& displayFormat() const { return m_displayFormat; }
-    void setDisplayFormat(const QString& format) { m_displayFormat = format; }
-    // Currency shown with the system's currency format (when it has no display format).
-    bool currency() const { return m_currency; }
-    void setCurrency(bool on) { m_currency = on; }
-    bool readOnly() const { return m_readOnly || m_type == TFieldType::AutoInc; }
-    void setReadOnly(bool on) { m_readOnly = on; }
-    bool visible() const { return m_visible; }
-    void setVisible(bool on) { m_visible = on; }
-
-    // Lookup definition (fieldKind() == Lookup).
-    const QString& keyFields() const { return m_keyFields; }
-    TDataSet* lookupDataSet() const { return m_lookupDataSet; }
-    const QString& lookupKeyFields() const { return m_lookupKeyFields; }
-    const QString& lookupResultField() const { return m_lookupResultField; }
-
-    QVariant value() const;
-    bool isNull() const;
-    QString asString() const; // "" when null
-    double asFloat() const;   // 0 when null; EConvertError for text that is no number
-    int asInteger() const;    // 0 when null
-    QDateTime asDateTime() const;
-    void setValue(const QVariant& value);
-    void setAsString(const QString& text); // cut to size() for text fields ("" is null); parsed for others
-    void setAsFloat(double value);
-    void setAsInteger(int value);
-    void setAsDateTime(const QDateTime& value);
-    void clear();
-
-    // Text for display (display format, currency) and the text an editor starts from.
-    QString displayText() const;
-    QString editText() const;
-
-    // Runs after a value has been written into the field (whether or not it changed).
-    std::function<void(TField&)> onChange;
-
-private:
-    friend class TDataSet;
-    friend class TTable;
-    TDataSet& m_dataSet;
-    QString m_fieldName;
-    TFieldType m_type;
-    int m_size;
-    TFieldKind m_kind;
-    int m_index = -1;
-    int m_slot = -1; // data: column of the row store; calculated: slot of the calc buffer
-    QString m_displayLabel;
-    QString m_displayFormat;
-    bool m_currency = false;
-    bool m_readOnly = false;
-    bool m_visible = true;
-    QString m_keyFields;
-    TDataSet* m_lookupDataSet = nullptr;
-    QString m_lookupKeyFields;
-    QString m_lookupResultField;
-};
-
-// Observer of a data source: data-aware controls and master-detail links.
-class TDataLink {
-public:
-    TDataLink() = default;
-    virtual ~TDataLink();
-    TDataLink(const TDataLink&) = delete;
-    TDataLink& operator=(const TDataLink&) = delete;
-
-    void setDataSource(TDataSource* source);
-    // Leaves the data source without telling the link (for destructors).
-    void detach();
-    TDataSource* dataSource() const { return m_source; }
-    TDataSet* dataSet() const;
-    bool active() const;
-
-    // Visual links are silenced while the dataset's controls are disabled.
-    virtual bool isVisual() const { return true; }
-    virtual void activeChanged() {}
-    virtual void dataSetChanged() {}       // rows or their values changed: redraw everything
-    virtual void dataSetScrolled() {}      // the current row moved
-    virtual void recordChanged(TField*) {} // a field of the current row changed
-    virtual void editingChanged() {}       // the state changed between browse and edit/insert
-    virtual void updateData() {}           // write a pending control edit into its field
-    virtual void checkBrowseMode() {}      // the dataset is about to move or store
-    virtual void resync() {}               // the database was rolled back: read the rows again
-
-private:
-    friend class TDataSource;
-    TDataSource* m_source = nullptr;
-};
-
-// Links a dataset to data-aware controls and to detail datasets.
-class TDataSource {
-public:
-    explicit TDataSource(TDataSet* dataSet = nullptr);
-    ~TDataSource();
-    TDataSource(const TDataSource&) = delete;
-    TDataSource& operator=(const TDataSource&) = delete;
-
-    TDataSet* dataSet() const { return m_dataSet; }
-    void setDataSet(TDataSet* dataSet);
-    bool autoEdit() const { return m_autoEdit; }
-    void setAutoEdit(bool on) { m_autoEdit = on; }
-    TDataSetState state() const;
-    // Called by a control when the user starts typing: puts the dataset into edit mode
-    // when auto-edit is on; returns whether the dataset can now take values.
-    bool edit();
-
-private:
-    friend class TDataLink;
-    friend class TDataSet;
-    TDataSet* m_dataSet = nullptr;
-    bool m_autoEdit = true;
-    std::vector<TDataLink*> m_links;
-};
 
 // A set of rows held in memory, with a cursor, states and events.
 class TDataSet {
@@ -246,7 +107,7 @@ public:
 
     private:
         TDataSet& m_dataSet;
-        int m_previous;
+        std::optional<int> m_previous;
     };
 
     // Suspends the controls for a scope (disableControls/enableControls).
@@ -281,7 +142,11 @@ protected:
     virtual void initNewRow() {}
     // Index of the position a posted row takes; default: where it was.
     virtual int placeOf(const std::vector<QVariant>& values, int fallback) const;
-    // Called after every open, refresh, post and delete.
+    // The one place the state changes; tells the links when the dataset opens or closes
+    // and when it goes between browse and edit/insert.
+    void setState(TDataSetState state);
+    // Runs a handler when one is bound.
+    void fire(const Event& event);
     void notify(void (TDataLink::*event)());
     void notifyField(TField* field);
     void reload();                                  // fetches the rows again, cursor on the first row
@@ -314,7 +179,7 @@ private:
     TDataSetState m_state = TDataSetState::Inactive;
     std::unique_ptr<RowStore> m_store;
     int m_cur = -1;
-    int m_display = -2; // -2: the cursor's row is active
+    std::optional<int> m_display; // the DisplayRow scope's row; none: the cursor's row
     bool m_bof = true;
     bool m_eof = true;
     bool m_modified = false;
@@ -325,95 +190,12 @@ private:
     std::vector<QVariant> m_original; // its values before the edit
     std::vector<bool> m_assigned;     // fields written since the insert
     mutable std::vector<QVariant> m_calc;
-    mutable int m_calcRow = -3;
+    mutable std::optional<int> m_calcRow; // the row m_calc holds
     mutable bool m_calculating = false;
     int m_disableCount = 0;
     std::vector<TDataSource*> m_sources;
     struct KeyIndex;
     mutable std::unique_ptr<KeyIndex> m_keyIndex;
-};
-
-// A table of the database, its rows in the order of the index fields, optionally limited
-// to the current row of a master data source.
-class TTable : public TDataSet {
-public:
-    explicit TTable(QString name);
-    ~TTable() override;
-
-    const QString& tableName() const { return m_tableName; }
-    void setTableName(const QString& name) { m_tableName = name; }
-    // Field names separated by ';'.
-    const QString& indexFieldNames() const { return m_indexFieldNames; }
-    void setIndexFieldNames(const QString& names) { m_indexFieldNames = names; }
-    // An always-on condition in SQL syntax ("ENSA = '2'").
-    const QString& filter() const { return m_filter; }
-    void setFilter(const QString& condition) { m_filter = condition; }
-    // Master-detail: the detail's first index fields equal the master's `masterFields`.
-    void setMasterSource(TDataSource* master, const QString& masterFields);
-    TDataSource* masterSource() const;
-
-    // Moves to the first row whose index key is >= the given values (text cut to the
-    // field sizes), or to the last row when every key is smaller.
-    void findNearest(const QVariantList& keyValues);
-
-protected:
-    void fetchRows() override;
-    std::vector<QVariant> storeInserted(const std::vector<QVariant>& values,
-                                        const std::vector<bool>& assigned) override;
-    void storeUpdated(const std::vector<QVariant>& oldValues,
-                      const std::vector<QVariant>& newValues) override;
-    void storeDeleted(const std::vector<QVariant>& values) override;
-    void initNewRow() override;
-    int placeOf(const std::vector<QVariant>& values, int fallback) const override;
-
-private:
-    class MasterLink;
-    QStringList indexFields() const;
-    QStringList primaryKey() const;
-    // " WHERE key = ? ..." for the row of `values`, its key values added to `binds`.
-    QString keyCondition(const std::vector<QVariant>& values, QVariantList& binds) const;
-    void checkKeyPresent(const std::vector<QVariant>& values,
-                         const std::vector<QVariant>* oldValues = nullptr) const;
-    void run(QSqlQuery& query, const QString& sql, const QVariantList& binds) const;
-    void masterChanged();
-    QString m_tableName;
-    QString m_indexFieldNames;
-    QString m_filter;
-    QStringList m_masterFields;
-    std::unique_ptr<MasterLink> m_masterLink;
-    mutable QStringList m_primaryKey;
-    QVariantList m_masterKey;
-};
-
-// A read-only SQL query. Its fields are the persistent ones declared, or, when none
-// is declared, one per result column.
-class TQuery : public TDataSet {
-public:
-    explicit TQuery(QString name);
-    ~TQuery() override;
-
-    const QStringList& sql() const { return m_sql; }
-    // Changing the text closes the query.
-    void setSql(const QStringList& lines);
-    void setSqlLine(int index, const QString& text);
-    void removeSqlLine(int index);
-    void insertSqlLine(int index, const QString& text);
-    void appendSqlLine(const QString& text);
-
-    // Client-side filter: conditions "Field = 'text'" / "<>" joined by "and"/"or".
-    const QString& filter() const { return m_filterText; }
-    void setFilter(const QString& condition);
-    bool filtered() const { return m_filtered; }
-    void setFiltered(bool on);
-
-protected:
-    void fetchRows() override;
-
-private:
-    void changed();
-    QStringList m_sql;
-    QString m_filterText;
-    bool m_filtered = false;
 };
 
 } // namespace plat

@@ -1,5 +1,6 @@
+#include "platform/data/Query.h"
+
 #include "platform/data/Database.h"
-#include "platform/data/Dataset.h"
 #include "platform/data/QueryFilter.h"
 #include "platform/data/RowStore.h"
 #include "platform/data/SqlAccess.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/data/Dataset.h"
+#include "platform/data/DataTypes.h"
 
 #include <QVariant>
 #include <memory>

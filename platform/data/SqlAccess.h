@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/data/Database.h"
-#include "platform/data/Dataset.h"
+#include "platform/data/Field.h"
 
 #include <functional>
 
@@ -10,6 +10,8 @@
 #include <QSqlRecord>
 
 namespace plat {
+
+class RowStore;
 
 // Helpers shared by the table and the query.
 namespace sqlaccess {

@@ -1,5 +1,6 @@
+#include "platform/data/Table.h"
+
 #include "platform/data/Database.h"
-#include "platform/data/Dataset.h"
 #include "platform/data/RowStore.h"
 #include "platform/data/SqlAccess.h"
 #include "platform/text/Exceptions.h"
@@ -178,12 +179,10 @@ void TTable::masterChanged() {
         return;
     if (editing())
         checkBrowseMode();
-    if (beforeScroll)
-        beforeScroll(*this);
+    fire(beforeScroll);
     reload();
     notify(&TDataLink::dataSetChanged);
-    if (afterScroll)
-        afterScroll(*this);
+    fire(afterScroll);
 }
 
 void TTable::initNewRow() {

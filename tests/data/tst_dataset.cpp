@@ -1,6 +1,7 @@
 // Dataset semantics, run once per database kind (SQLite, Firebird, ODBC).
 #include "platform/data/Database.h"
-#include "platform/data/Dataset.h"
+#include "platform/data/Query.h"
+#include "platform/data/Table.h"
 #include "platform/text/Exceptions.h"
 #include "tests/support/TestDatabase.h"
 

@@ -1,5 +1,5 @@
 // The data-aware text and edit box on real widgets (offscreen) over a real SQLite database.
-#include "platform/data/Dataset.h"
+#include "platform/data/Table.h"
 #include "platform/forms/DBControls.h"
 #include "platform/forms/Dialogs.h"
 #include "tests/support/TestDatabase.h"

@@ -1,5 +1,5 @@
 // The data-aware grid on real widgets (offscreen) over a real SQLite database.
-#include "platform/data/Dataset.h"
+#include "platform/data/Table.h"
 #include "platform/forms/DBGrid.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/text/Exceptions.h"

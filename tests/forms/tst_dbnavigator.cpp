@@ -1,5 +1,5 @@
 // The navigator on real widgets (offscreen) over a real SQLite database.
-#include "platform/data/Dataset.h"
+#include "platform/data/Table.h"
 #include "platform/forms/DBNavigator.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/text/Exceptions.h"

@@ -1,6 +1,7 @@
 // The tables and the demo data on every available database kind (SQLite, Firebird, ODBC).
 
-#include "platform/data/Dataset.h"
+#include "platform/data/Query.h"
+#include "platform/data/Table.h"
 #include "schema/DemoData.h"
 #include "schema/Tables.h"
 #include "tests/support/TestDatabase.h"
