@@ -6,14 +6,13 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
-#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QSignalBlocker>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
-#include <QWheelEvent>
 
 namespace plat {
 
@@ -45,117 +44,6 @@ private:
 };
 
 } // namespace
-
-// ---------------------------------------------------------------- TColumn
-
-TColumn::TColumn(TDBGrid& grid, const QString& fieldName) : m_grid(grid), m_fieldName(fieldName) {}
-
-void TColumn::setFieldName(const QString& name) {
-    m_fieldName = name;
-    m_grid.columnChanged();
-}
-
-TField* TColumn::field() const {
-    const TDataSet* ds = m_grid.dataSet();
-    return ds ? ds->findField(m_fieldName) : nullptr;
-}
-
-void TColumn::setVisible(bool on) {
-    m_visible = on;
-    m_grid.columnChanged();
-}
-
-void TColumn::setWidth(int width) {
-    m_width = width;
-    m_grid.columnChanged();
-}
-
-void TColumn::setReadOnly(bool on) {
-    m_readOnly = on;
-}
-
-Qt::Alignment TColumn::alignment() const {
-    if (m_alignment)
-        return *m_alignment;
-    const TField* f = field();
-    return f && f->isNumeric() ? Qt::AlignRight : Qt::AlignLeft;
-}
-
-void TColumn::setAlignment(Qt::Alignment alignment) {
-    m_alignment = alignment;
-    m_grid.columnChanged();
-}
-
-QFont TColumn::font() const {
-    return m_font.value_or(m_grid.font());
-}
-
-void TColumn::setFont(const QFont& font) {
-    m_font = font;
-    m_grid.columnChanged();
-}
-
-QColor TColumn::color() const {
-    return m_color.value_or(m_grid.palette().color(QPalette::Active, QPalette::Base));
-}
-
-void TColumn::setColor(const QColor& color) {
-    m_color = color;
-    m_grid.columnChanged();
-}
-
-QColor TColumn::fontColor() const {
-    return m_fontColor.value_or(m_grid.palette().color(QPalette::Active, QPalette::Text));
-}
-
-void TColumn::setFontColor(const QColor& color) {
-    m_fontColor = color;
-    m_grid.columnChanged();
-}
-
-QString TColumn::title() const {
-    if (m_title)
-        return *m_title;
-    const TField* f = field();
-    return f && !f->displayLabel().isEmpty() ? f->displayLabel() : m_fieldName;
-}
-
-void TColumn::setTitle(const QString& caption) {
-    m_title = caption;
-    m_grid.columnChanged();
-}
-
-void TColumn::setTitleAlignment(Qt::Alignment alignment) {
-    m_titleAlignment = alignment;
-    m_grid.columnChanged();
-}
-
-QFont TColumn::titleFont() const {
-    return m_titleFont.value_or(m_grid.titleFont());
-}
-
-void TColumn::setTitleFont(const QFont& font) {
-    m_titleFont = font;
-    m_grid.columnChanged();
-}
-
-QColor TColumn::titleColor() const {
-    return m_titleColor.value_or(m_grid.palette().color(QPalette::Active, QPalette::Button));
-}
-
-void TColumn::setTitleColor(const QColor& color) {
-    m_titleColor = color;
-    m_grid.columnChanged();
-}
-
-QColor TColumn::titleFontColor() const {
-    return m_titleFontColor.value_or(m_grid.palette().color(QPalette::Active, QPalette::ButtonText));
-}
-
-void TColumn::setTitleFontColor(const QColor& color) {
-    m_titleFontColor = color;
-    m_grid.columnChanged();
-}
 
 // ---------------------------------------------------------------- helpers of the grid
 
@@ -242,27 +130,6 @@ private:
     TDBGrid& m_grid;
 };
 
-// The drop-down editor of a lookup column.
-class TDBGrid::LookupList : public QComboBox {
-public:
-    LookupList(TDBGrid& grid, QWidget* parent) : QComboBox(parent), m_grid(grid) {}
-    void showPopup() override {
-        if (guarded([this] { m_grid.lookupPopup(); }))
-            QComboBox::showPopup();
-    }
-    void hidePopup() override {
-        QComboBox::hidePopup();
-        guarded([this] { m_grid.reloadEditor(); }); // closed without a choice: the row's value again
-    }
-
-protected:
-    // The wheel scrolls the grid; it never picks an entry.
-    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
-
-private:
-    TDBGrid& m_grid;
-};
-
 // ---------------------------------------------------------------- TDBGrid
 
 TDBGrid::TDBGrid(QWidget* parent)
@@ -297,28 +164,7 @@ TDBGrid::TDBGrid(QWidget* parent)
     indicator->setSectionResizeMode(QHeaderView::Fixed);
     indicator->setFixedWidth(IndicatorWidth);
 
-    m_editor = new QLineEdit(viewport());
-    m_editor->setFrame(false);
-    m_editor->hide();
-    m_editor->installEventFilter(this);
-    connect(m_editor, &QLineEdit::textEdited, this, [this] {
-        m_editorModified = true;
-        // A change by no key (the edit menu's paste) also needs the edit mode first.
-        guarded([this] {
-            if (!startEditing()) {
-                m_editorModified = false;
-                reloadEditor();
-            }
-        });
-    });
-    m_lookupList = new LookupList(*this, viewport());
-    m_lookupList->setMaxVisibleItems(16);
-    m_lookupList->hide();
-    m_lookupList->installEventFilter(this);
-    connect(m_lookupList, &QComboBox::highlighted, this,
-            [this](int row) { guarded([this, row] { lookupHighlighted(row); }); });
-    connect(m_lookupList, &QComboBox::activated, this,
-            [this](int row) { guarded([this, row] { lookupPicked(row); }); });
+    m_editor = std::make_unique<TCellEditor>(static_cast<TCellEditorHost&>(*this), viewport());
 
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget* from, QWidget* to) { focusMoved(from, to); });
@@ -328,10 +174,7 @@ TDBGrid::TDBGrid(QWidget* parent)
 TDBGrid::~TDBGrid() {
     disconnect(qApp, nullptr, this, nullptr);
     m_link->setDataSource(nullptr);
-    delete m_editor;
-    delete m_lookupList;
-    m_editor = nullptr;
-    m_lookupList = nullptr;
+    m_editor.reset();
 }
 
 TDataSource* TDBGrid::dataSource() const {
@@ -421,10 +264,6 @@ void TDBGrid::setSelectedIndex(int index) {
     syncCurrent();
 }
 
-QComboBox* TDBGrid::pickList() const {
-    return m_lookupList;
-}
-
 QString TDBGrid::cellText(int row, int index) const {
     TDataSet* ds = dataSet();
     if (!ds || !ds->active() || row < 0 || row >= ds->recordCount() || index < 0 || index >= columnCount())
@@ -447,6 +286,7 @@ int TDBGrid::visibleRowCount() const {
 void TDBGrid::activeChanged() {
     hideEditor();
     m_paintErrorQueued = false;
+    findFields();
     if (m_defaultColumns) {
         m_columns.clear();
         const TDataSet* ds = dataSet();
@@ -460,13 +300,14 @@ void TDBGrid::activeChanged() {
 
 void TDBGrid::dataSetChanged() {
     m_paintErrorQueued = false;
+    findFields(); // the dataset may have been opened again while its controls were disabled
     syncRows();
     const TDataSet* ds = dataSet();
     if (!m_startingEdit && ds) {
-        if (!ds->editing() || ds->recNo() != m_editorRow)
+        if (!ds->editing() || ds->recNo() != m_editor->row())
             hideEditor();
-        else if (m_editorShown && !m_editorModified && !m_writing)
-            reloadEditor();
+        else if (m_editor->shown() && !m_editor->modified() && !m_writing)
+            m_editor->reload();
     }
     syncCurrent();
 }
@@ -479,8 +320,8 @@ void TDBGrid::dataSetScrolled() {
 }
 
 void TDBGrid::recordChanged(TField*) {
-    if (m_editorShown && !m_editorModified && !m_writing)
-        reloadEditor();
+    if (m_editor->shown() && !m_editor->modified() && !m_writing)
+        m_editor->reload();
     viewport()->update();
 }
 
@@ -494,6 +335,11 @@ void TDBGrid::editingChanged() {
 }
 
 // ---------------------------------------------------------------- layout
+
+void TDBGrid::findFields() {
+    for (const auto& c : m_columns)
+        c->findField();
+}
 
 void TDBGrid::columnChanged() {
     if (m_applyingLayout)
@@ -515,7 +361,7 @@ void TDBGrid::resetColumns() {
 }
 
 void TDBGrid::applyLayout() {
-    m_applyingLayout = true;
+    const QScopedValueRollback applying(m_applyingLayout, true);
     int cellHeight = QFontMetrics(font()).height();
     int titleHeight = QFontMetrics(titleFont()).height();
     for (const auto& c : m_columns) {
@@ -528,7 +374,6 @@ void TDBGrid::applyLayout() {
         horizontalHeader()->resizeSection(i, column(i).width());
         setColumnHidden(i, !column(i).visible());
     }
-    m_applyingLayout = false;
 }
 
 void TDBGrid::syncRows() {
@@ -564,14 +409,26 @@ void TDBGrid::syncCurrent() {
 // ---------------------------------------------------------------- keys
 
 bool TDBGrid::event(QEvent* event) {
-    // Tab and Shift+Tab belong to the grid: they move between columns.
-    if (event->type() == QEvent::KeyPress) {
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        m_keyPassedOn = false; // a new key is on its way
+        break;
+    case QEvent::KeyPress: {
+        if (std::exchange(m_keyPassedOn, false)) {
+            event->ignore(); // handled in the editor already: on to the parents
+            return true;
+        }
+        // Tab and Shift+Tab belong to the grid: they move between columns.
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
             !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             keyPressEvent(key);
             return true;
         }
+        break;
+    }
+    default:
+        break;
     }
     return QTableView::event(event);
 }
@@ -584,37 +441,35 @@ bool TDBGrid::eventFilter(QObject* watched, QEvent* event) {
         });
         return false;
     }
-    if ((watched == m_editor || watched == m_lookupList) && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        KeyResult result = KeyResult::Consumed;
-        guarded([&] { result = processKey(*key, static_cast<QWidget*>(watched)); });
-        if (result == KeyResult::Consumed)
-            return true;
-        m_passOn = key; // handled here already: the grid lets it pass on if the editor does not take it
-        if (result == KeyResult::Ignored) {
-            key->ignore();
-            return true;
-        }
-        return false;
-    }
     return QTableView::eventFilter(watched, event);
 }
 
 void TDBGrid::keyPressEvent(QKeyEvent* event) {
-    if (event == m_passOn) {
-        m_passOn = nullptr;
-        event->ignore();
-        return;
-    }
     KeyResult result = KeyResult::Consumed;
-    guarded([&] { result = processKey(*event, nullptr); });
-    if (result == KeyResult::Consumed)
-        event->accept();
-    else
-        event->ignore();
+    guarded([&] { result = processKey(*event, false); });
+    event->setAccepted(result == KeyResult::Consumed);
 }
 
-TDBGrid::KeyResult TDBGrid::processKey(const QKeyEvent& event, QWidget* editor) {
+TCellEditorHost::KeyRoute TDBGrid::editorKey(const QKeyEvent& event) {
+    KeyResult result = KeyResult::Consumed;
+    guarded([&] { result = processKey(event, true); });
+    switch (result) {
+    case KeyResult::Consumed:
+        return KeyRoute::Consumed;
+    case KeyResult::ToEditor:
+        return KeyRoute::ToEditor;
+    case KeyResult::Ignored:
+        break;
+    }
+    return KeyRoute::PassOn;
+}
+
+void TDBGrid::editorKeyPassedOn() {
+    m_keyPassedOn = true;
+}
+
+// A key of the grid or of its editor (inEditor), after the key-down handler.
+TDBGrid::KeyResult TDBGrid::processKey(const QKeyEvent& event, bool inEditor) {
     int key = keyCode(event);
     if (onKeyDown) {
         onKeyDown(key, event.modifiers());
@@ -623,7 +478,7 @@ TDBGrid::KeyResult TDBGrid::processKey(const QKeyEvent& event, QWidget* editor) 
     }
     const Qt::KeyboardModifiers mods = event.modifiers();
     const bool ctrl = mods & Qt::ControlModifier;
-    QLineEdit* line = editor == m_editor ? m_editor : nullptr;
+    const QLineEdit* line = inEditor && !m_editor->isList() ? m_editor->lineEdit() : nullptr;
     TDataSet* ds = dataSet();
     const bool active = ds && ds->active();
     switch (key) {
@@ -647,7 +502,7 @@ TDBGrid::KeyResult TDBGrid::processKey(const QKeyEvent& event, QWidget* editor) 
         moveRow(-1);
         return KeyResult::Consumed;
     case Qt::Key_Down:
-        if (editor && !line && (mods & Qt::AltModifier))
+        if (inEditor && !line && (mods & Qt::AltModifier))
             return KeyResult::ToEditor; // opens the drop-down list
         moveRow(1);
         return KeyResult::Consumed;
@@ -667,11 +522,11 @@ TDBGrid::KeyResult TDBGrid::processKey(const QKeyEvent& event, QWidget* editor) 
         return KeyResult::Consumed;
     case Qt::Key_Escape:
         // A changed cell text is dropped first; otherwise the row's edit is cancelled.
-        if (m_editorShown && m_editorModified) {
+        if (m_editor->shown() && m_editor->modified()) {
             hideEditor();
             return KeyResult::Consumed;
         }
-        if (m_editorShown) {
+        if (m_editor->shown()) {
             hideEditor();
             if (active && ds->editing())
                 ds->cancel();
@@ -691,15 +546,16 @@ TDBGrid::KeyResult TDBGrid::processKey(const QKeyEvent& event, QWidget* editor) 
     default:
         break;
     }
-    return characterKey(event, editor, key);
+    return characterKey(event, inEditor, key);
 }
 
 // Enter, characters and the editor's own keys, after the key-down handler.
-TDBGrid::KeyResult TDBGrid::characterKey(const QKeyEvent& event, QWidget* editor, int key) {
+TDBGrid::KeyResult TDBGrid::characterKey(const QKeyEvent& event, bool inEditor, int key) {
     const QString text = event.text();
     const bool enter = key == 13;
     const bool printable =
         !enter && !text.isEmpty() && text.at(0).isPrint() && !(event.modifiers() & Qt::ControlModifier);
+    const bool inLine = inEditor && !m_editor->isList();
     if (enter || printable) {
         QChar ch = enter ? QChar(13) : text.at(0);
         if (onKeyPress) {
@@ -708,19 +564,18 @@ TDBGrid::KeyResult TDBGrid::characterKey(const QKeyEvent& event, QWidget* editor
                 return KeyResult::Consumed;
         }
         if (enter) {
-            if (m_editorShown) {
+            if (m_editor->shown()) {
                 updateData();
                 hideEditor();
                 return KeyResult::Consumed;
             }
             return showEditor() ? KeyResult::Consumed : KeyResult::Ignored;
         }
-        if (editor) {
-            if (editor == m_editor && !startEditing())
+        if (inEditor) {
+            if (inLine && !startEditing())
                 return KeyResult::Consumed;
-            if (editor == m_editor && ch != text.at(0)) { // the handler changed the character
-                m_editor->insert(QString(ch));
-                m_editorModified = true;
+            if (inLine && ch != text.at(0)) { // the handler changed the character
+                m_editor->insert(ch);
                 return KeyResult::Consumed;
             }
             return KeyResult::ToEditor;
@@ -729,17 +584,12 @@ TDBGrid::KeyResult TDBGrid::characterKey(const QKeyEvent& event, QWidget* editor
             return KeyResult::Ignored;
         if (!startEditing() || !showEditor())
             return KeyResult::Consumed;
-        if (m_editorWidget == m_editor) {
-            m_editor->setText(QString(ch));
-            m_editorModified = true;
-        } else {
-            m_lookupList->showPopup();
-        }
+        m_editor->startWith(ch);
         return KeyResult::Consumed;
     }
-    if (editor == m_editor && isEditingKey(event) && !startEditing())
+    if (inLine && isEditingKey(event) && !startEditing())
         return KeyResult::Consumed;
-    return editor ? KeyResult::ToEditor : KeyResult::Ignored;
+    return inEditor ? KeyResult::ToEditor : KeyResult::Ignored;
 }
 
 void TDBGrid::moveColumn(int step, bool wrapRows) {
@@ -821,7 +671,7 @@ void TDBGrid::deleteRow() {
 
 bool TDBGrid::untouchedNewRow() const {
     const TDataSet* ds = dataSet();
-    return ds && ds->state() == TDataSetState::Insert && !ds->modified() && !m_editorModified;
+    return ds && ds->state() == TDataSetState::Insert && !ds->modified() && !m_editor->modified();
 }
 
 bool TDBGrid::inGrid(const QWidget* widget) const {
@@ -858,12 +708,12 @@ void TDBGrid::mousePressEvent(QMouseEvent* event) {
         moveToRow(index.row());
         if (index.column() != m_selected)
             setSelectedIndex(index.column());
-        else if (sameCell && hadFocus && !m_editorShown)
+        else if (sameCell && hadFocus && !m_editor->shown())
             showEditor();
     });
     syncCurrent();
-    if (m_editorShown)
-        m_editorWidget->setFocus(Qt::OtherFocusReason);
+    if (m_editor->shown())
+        m_editor->widget()->setFocus(Qt::OtherFocusReason);
 }
 
 void TDBGrid::mouseMoveEvent(QMouseEvent* event) {
@@ -933,197 +783,83 @@ bool TDBGrid::startEditing() {
         return false;
     if (ds->editing())
         return true;
-    m_startingEdit = true;
-    bool ok = false;
-    try {
-        ok = dataSource()->edit();
-    } catch (...) {
-        m_startingEdit = false;
-        syncCurrent();
-        throw;
-    }
-    m_startingEdit = false;
-    syncCurrent();
-    return ok;
+    const auto sync = qScopeGuard([this] { syncCurrent(); });
+    const QScopedValueRollback starting(m_startingEdit, true);
+    return dataSource()->edit();
 }
 
 bool TDBGrid::showEditor() {
-    if (m_editorShown)
+    if (m_editor->shown())
         return true;
     const TDataSet* ds = dataSet();
     if (!ds || !ds->active() || ds->recNo() < 0 || !canEditColumn(m_selected))
         return false;
-    const TColumn& c = column(m_selected);
-    const TField* f = c.field();
-    m_editorColumn = m_selected;
-    m_editorRow = ds->recNo();
-    m_editorModified = false;
-    m_editorShown = true;
-    if (f->fieldKind() == TFieldKind::Lookup) {
-        m_editorWidget = m_lookupList;
-        fillLookupList();
-    } else {
-        m_editorWidget = m_editor;
-        m_editor->setMaxLength(f->dataType() == TFieldType::String && f->size() > 0 ? f->size() : 32767);
-        m_editor->setText(f->editText());
-        m_editor->selectAll();
-    }
-    m_editorWidget->setFont(c.font());
-    placeEditor();
-    m_editorWidget->show();
-    m_editorWidget->setFocus(Qt::OtherFocusReason);
+    m_editor->show(column(m_selected), m_selected, ds->recNo(),
+                   visualRect(m_model->index(ds->recNo(), m_selected)));
     return true;
 }
 
 // Hides the editor, dropping a text not yet written.
 void TDBGrid::hideEditor() {
-    if (!m_editorShown)
+    if (!m_editor->shown())
         return;
-    m_editorShown = false;
-    m_editorModified = false;
-    QWidget* w = m_editorWidget;
-    if (w->hasFocus())
+    if (m_editor->widget()->hasFocus())
         setFocus(Qt::OtherFocusReason);
-    if (w == m_lookupList)
-        m_lookupList->hidePopup();
-    w->hide();
-    m_editorColumn = -1;
-    m_editorRow = -1;
+    m_editor->hide();
     viewport()->update();
 }
 
-void TDBGrid::reloadEditor() {
-    if (!m_editorShown)
-        return;
-    const TField* f = column(m_editorColumn).field();
-    if (!f)
-        return;
-    if (m_editorWidget == m_editor) {
-        m_editor->setText(f->editText());
-    } else {
-        const QSignalBlocker block(m_lookupList);
-        m_lookupList->setCurrentIndex(lookupRow());
-    }
-}
-
 void TDBGrid::placeEditor() {
-    if (m_editorShown)
-        m_editorWidget->setGeometry(visualRect(m_model->index(m_editorRow, m_editorColumn)));
+    if (m_editor && m_editor->shown())
+        m_editor->setGeometry(visualRect(m_model->index(m_editor->row(), m_editor->column())));
 }
 
 void TDBGrid::updateData() {
-    if (!m_editorShown || !m_editorModified || m_writing || m_editorWidget != m_editor)
+    if (!m_editor->shown() || m_editor->isList() || !m_editor->modified() || m_writing)
         return;
-    TField* f = column(m_editorColumn).field();
+    TField* f = m_editor->field();
     if (!f)
         return;
-    m_writing = true;
-    m_editorModified = false;
-    try {
-        f->setAsString(m_editor->text());
-    } catch (...) {
-        m_editorModified = true; // the text stays pending in the editor
-        finishWrite();
-        throw;
-    }
-    finishWrite();
-    if (m_editorShown && m_editorWidget == m_editor && !m_editorModified)
-        m_editor->setText(f->editText());
+    const QString text = m_editor->text();
+    m_editor->setModified(false);
+    writeField([&] {
+        auto refused = qScopeGuard([this] { m_editor->setModified(true); }); // the text stays pending
+        f->setAsString(text);
+        refused.dismiss();
+    });
+    if (m_editor->shown() && !m_editor->isList() && !m_editor->modified())
+        m_editor->reload();
 }
 
-// After a value went into a field: a handler may have moved the column cursor meanwhile.
+// Writes a value into a field of the row; a handler of the field may move the column
+// cursor meanwhile (setSelectedIndex), which finishWrite() follows up, also when it throws.
+void TDBGrid::writeField(const std::function<void()>& write) {
+    const auto finish = qScopeGuard([this] { finishWrite(); });
+    const QScopedValueRollback writing(m_writing, true);
+    write();
+}
+
 void TDBGrid::finishWrite() {
-    m_writing = false;
-    if (m_editorShown && m_editorColumn != m_selected)
+    if (m_editor->shown() && m_editor->column() != m_selected)
         hideEditor();
     syncCurrent();
 }
 
-// Row of the lookup dataset that holds the current row's key, or -1.
-int TDBGrid::lookupRow() const {
-    const TDataSet* ds = dataSet();
-    const TField* f = m_editorShown ? column(m_editorColumn).field() : nullptr;
-    if (!ds || !f || !f->lookupDataSet() || !f->lookupDataSet()->active())
-        return -1;
-    const TDataSet* lookup = f->lookupDataSet();
-    const TField* key = ds->findField(f->keyFields());
-    const TField* lookupKey = lookup->findField(f->lookupKeyFields());
-    if (!key || !lookupKey)
-        return -1;
-    const QVariant value = key->value();
-    return value.isValid() && !value.isNull() ? lookup->findRow(*lookupKey, value) : -1;
+bool TDBGrid::editorTextEdited() {
+    // A change by no key (the edit menu's paste) also needs the edit mode first.
+    bool kept = true;
+    guarded([&] { kept = startEditing(); });
+    return kept;
 }
 
-void TDBGrid::fillLookupList() {
-    const QSignalBlocker block(m_lookupList);
-    m_lookupList->clear();
-    const TField* f = column(m_editorColumn).field();
-    TDataSet* lookup = f->lookupDataSet();
-    const TField* result = lookup->findField(f->lookupResultField());
-    if (!lookup->active() || !result)
+// A pick in the lookup list writes the lookup key into the row's key field.
+void TDBGrid::editorListPicked(const QVariant& lookupKey) {
+    TField* key = m_editor->keyField();
+    if (!key)
         return;
-    QStringList items;
-    items.reserve(lookup->recordCount());
-    for (int i = 0; i < lookup->recordCount(); ++i) {
-        TDataSet::DisplayRow scope(*lookup, i);
-        items << result->displayText();
-    }
-    m_lookupList->addItems(items);
-    m_lookupList->setCurrentIndex(lookupRow());
-}
-
-// The list opens: the lookup dataset goes to the row's key, or to its first row.
-void TDBGrid::lookupPopup() {
-    if (!m_editorShown || m_editorWidget != m_lookupList)
-        return;
-    TDataSet* lookup = column(m_editorColumn).field()->lookupDataSet();
-    if (!lookup->active())
-        return;
-    const int row = lookupRow();
-    if (row >= 0) {
-        if (row != lookup->recNo())
-            lookup->setRecNo(row);
-    } else {
-        lookup->first();
-    }
-    const QSignalBlocker block(m_lookupList);
-    m_lookupList->setCurrentIndex(row >= 0 ? row : (m_lookupList->count() > 0 ? 0 : -1));
-}
-
-void TDBGrid::lookupHighlighted(int row) {
-    if (!m_editorShown || m_editorWidget != m_lookupList)
-        return;
-    TDataSet* lookup = column(m_editorColumn).field()->lookupDataSet();
-    if (lookup->active() && row >= 0 && row < lookup->recordCount() && row != lookup->recNo())
-        lookup->setRecNo(row);
-}
-
-// A pick writes the lookup dataset's key into the row's key field.
-void TDBGrid::lookupPicked(int row) {
-    if (!m_editorShown || m_editorWidget != m_lookupList)
-        return;
-    const TField* f = column(m_editorColumn).field();
-    TDataSet* lookup = f->lookupDataSet();
-    TField* key = dataSet()->findField(f->keyFields());
-    const TField* lookupKey = lookup->findField(f->lookupKeyFields());
-    if (!key || !lookupKey || !lookup->active() || row < 0 || row >= lookup->recordCount())
-        return;
-    if (row != lookup->recNo())
-        lookup->setRecNo(row);
-    if (!startEditing()) {
-        reloadEditor();
-        return;
-    }
-    m_writing = true;
-    try {
-        key->setValue(lookupKey->value());
-    } catch (...) {
-        finishWrite();
-        reloadEditor();
-        throw;
-    }
-    finishWrite();
-    reloadEditor();
+    if (startEditing())
+        writeField([&] { key->setValue(lookupKey); });
+    m_editor->reload();
 }
 
 // ---------------------------------------------------------------- painting

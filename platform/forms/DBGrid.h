@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/data/Dataset.h"
+#include "platform/forms/CellEditor.h"
+#include "platform/forms/Column.h"
 
 #include <QBrush>
 #include <QColor>
@@ -16,65 +18,6 @@ class QLineEdit;
 class QPainter;
 
 namespace plat {
-
-class TDBGrid;
-
-// One column of a data-aware grid, bound by name to a field of the grid's dataset.
-// Unset fonts and colours follow the grid.
-class TColumn {
-public:
-    TColumn(TDBGrid& grid, const QString& fieldName);
-    TColumn(const TColumn&) = delete;
-    TColumn& operator=(const TColumn&) = delete;
-
-    const QString& fieldName() const { return m_fieldName; }
-    void setFieldName(const QString& name);
-    TField* field() const; // nullptr when the dataset has no such field
-    bool visible() const { return m_visible; }
-    void setVisible(bool on);
-    int width() const { return m_width; }
-    void setWidth(int width);
-    bool readOnly() const { return m_readOnly; }
-    void setReadOnly(bool on);
-    // Cell text alignment; by default numbers to the right, everything else to the left.
-    Qt::Alignment alignment() const;
-    void setAlignment(Qt::Alignment alignment);
-    QFont font() const;
-    void setFont(const QFont& font);
-    QColor color() const; // cell background
-    void setColor(const QColor& color);
-    QColor fontColor() const;
-    void setFontColor(const QColor& color);
-
-    // The column's own title, or else the field's display label.
-    QString title() const;
-    void setTitle(const QString& caption);
-    Qt::Alignment titleAlignment() const { return m_titleAlignment; }
-    void setTitleAlignment(Qt::Alignment alignment);
-    QFont titleFont() const;
-    void setTitleFont(const QFont& font);
-    QColor titleColor() const; // title background
-    void setTitleColor(const QColor& color);
-    QColor titleFontColor() const;
-    void setTitleFontColor(const QColor& color);
-
-private:
-    friend class TDBGrid;
-    TDBGrid& m_grid;
-    QString m_fieldName;
-    bool m_visible = true;
-    int m_width = 64;
-    bool m_readOnly = false;
-    std::optional<Qt::Alignment> m_alignment;
-    std::optional<QFont> m_font;
-    std::optional<QColor> m_color;
-    std::optional<QColor> m_fontColor;
-    std::optional<QString> m_title;
-    Qt::Alignment m_titleAlignment = Qt::AlignLeft;
-    std::optional<QFont> m_titleFont;
-    std::optional<QColor> m_titleColor;
-    std::optional<QColor> m_titleFontColor;
-};
 
 // How a data cell is being drawn: selected (highlighted) and focused (the column cursor's
 // cell while the grid has the focus).
@@ -122,7 +65,7 @@ enum class TGridOption {
 // and picking writes the lookup key into the row's key field.
 // A new row that was never changed is dropped when the focus leaves the grid for
 // another control of the window.
-class TDBGrid : public QTableView {
+class TDBGrid : public QTableView, private TCellEditorHost {
     Q_OBJECT
 
 public:
@@ -151,9 +94,9 @@ public:
     void setSelectedIndex(int index);
 
     // Cell editor.
-    bool editorMode() const { return m_editorShown; }
-    QLineEdit* inplaceEditor() const { return m_editor; }
-    QComboBox* pickList() const;
+    bool editorMode() const { return m_editor->shown(); }
+    QLineEdit* inplaceEditor() const { return m_editor->lineEdit(); }
+    QComboBox* pickList() const { return m_editor->list(); }
     // Writes the editor's pending text into its field (throws what the field throws).
     void updateData();
 
@@ -193,9 +136,7 @@ private:
     class Model;
     class Link;
     class Delegate;
-    class LookupList;
     friend class TColumn;
-    friend class Delegate;
     enum class KeyResult { Consumed, ToEditor, Ignored };
 
     // Dataset events.
@@ -206,6 +147,7 @@ private:
     void editingChanged();
 
     // Columns and layout.
+    void findFields();
     void columnChanged();
     void resetColumns();
     void applyLayout();
@@ -214,8 +156,8 @@ private:
     int shownColumn(int index) const;
 
     // Keys and moves.
-    KeyResult processKey(const QKeyEvent& event, QWidget* editor);
-    KeyResult characterKey(const QKeyEvent& event, QWidget* editor, int key);
+    KeyResult processKey(const QKeyEvent& event, bool inEditor);
+    KeyResult characterKey(const QKeyEvent& event, bool inEditor, int key);
     void moveColumn(int step, bool wrapRows);
     void moveRow(int step);
     void moveToRow(int row);
@@ -224,19 +166,18 @@ private:
     bool inGrid(const QWidget* widget) const;
     void focusMoved(QWidget* from, QWidget* to);
 
-    // The cell editor.
+    // The cell editor and the hand-over with it.
     bool canEditColumn(int index) const;
     bool startEditing();
     bool showEditor();
     void hideEditor();
-    void reloadEditor();
     void placeEditor();
+    void writeField(const std::function<void()>& write);
     void finishWrite();
-    int lookupRow() const;
-    void fillLookupList();
-    void lookupPopup();
-    void lookupHighlighted(int row);
-    void lookupPicked(int row);
+    KeyRoute editorKey(const QKeyEvent& event) override;
+    void editorKeyPassedOn() override;
+    bool editorTextEdited() override;
+    void editorListPicked(const QVariant& lookupKey) override;
 
     // Painting.
     void paintCell(QPainter* painter, const QRect& rect, int row, int column);
@@ -257,17 +198,11 @@ private:
     int m_selected = 0;
     TGridCanvas m_canvas;
 
-    QLineEdit* m_editor = nullptr;
-    LookupList* m_lookupList = nullptr;
-    QWidget* m_editorWidget = nullptr; // the one of the two that is shown
-    bool m_editorShown = false;
-    bool m_editorModified = false;
-    int m_editorColumn = -1;
-    int m_editorRow = -1;
-    bool m_writing = false;
-    bool m_startingEdit = false;
-    bool m_applyingLayout = false;
-    const QKeyEvent* m_passOn = nullptr;
+    std::unique_ptr<TCellEditor> m_editor;
+    bool m_writing = false;        // a value is going into a field
+    bool m_startingEdit = false;   // the data source is putting the dataset into edit mode
+    bool m_applyingLayout = false; // the grid sizes the header sections itself
+    bool m_keyPassedOn = false;    // the key being delivered came from the editor, handled already
     mutable bool m_paintErrorQueued = false;
 };
 

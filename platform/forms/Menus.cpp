@@ -79,9 +79,15 @@ protected:
 
 private:
     bool key(QWidget* w, TForm* form, QKeyEvent* event) {
-        // A key that a control left unhandled travels on to its parents: seen already.
-        if (event == m_passedEvent && m_passedTo && w != m_passedTo && w->isAncestorOf(m_passedTo))
+        // A key that a control left unhandled travels on to its parents: seen already. Qt
+        // builds every key's events in the same places, so one address serves many keys; a
+        // new key always starts with its shortcut override, of another type than the press.
+        if (event == m_seen && event->type() == m_seenType && m_seenBy && w != m_seenBy &&
+            w->isAncestorOf(m_seenBy))
             return false;
+        m_seen = event;
+        m_seenType = event->type();
+        m_seenBy = w;
         const QKeyCombination combination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key()));
         if (TMenuItem* item = shortCutItem(w, form, combination)) {
             event->accept();
@@ -91,8 +97,6 @@ private:
         }
         if (event->type() == QEvent::KeyPress && form->keyPreview() && w != form && form->keyDown(*event))
             return true;
-        m_passedEvent = event;
-        m_passedTo = w;
         return false;
     }
 
@@ -121,8 +125,9 @@ private:
         return false;
     }
 
-    const QEvent* m_passedEvent = nullptr;
-    QPointer<QWidget> m_passedTo;
+    const QEvent* m_seen = nullptr;
+    QEvent::Type m_seenType = QEvent::None;
+    QPointer<QWidget> m_seenBy;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/Menus.h"
 #include "platform/text/Exceptions.h"
+#include "tests/support/WindowKeys.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -167,6 +168,21 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), w.table);
             QVERIFY(w.table->viewport()->findChildren<QLineEdit*>().isEmpty());
         }
+    }
+
+    // Keys as the window system delivers them, one event address for all: a short-cut typed
+    // after keys that went to a cell editor is not taken for one of them.
+    void shortCutAfterKeysInACellEditor() {
+        Window w;
+        QVERIFY(w.showActive());
+        w.table->setCurrentCell(0, 0);
+        w.table->editItem(w.table->item(0, 0));
+        QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        testsupport::sendKeys(&w.form, QStringLiteral("ab{Esc}"));
+        QCOMPARE(QApplication::focusWidget(), w.table);
+        testsupport::sendKeys(&w.form, QStringLiteral("{F2}"));
+        QCOMPARE(w.formF2, 1);
+        QCOMPARE(QApplication::focusWidget(), w.table); // F2 did not open the cell editor
     }
 
     void itemThatAbortsStillConsumesTheKey() {

@@ -5,6 +5,7 @@
 #include "platform/text/Exceptions.h"
 #include "platform/text/NumberFormat.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WindowKeys.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -32,6 +33,24 @@ void type(const QString& text) {
     for (const QChar c : text)
         QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
 }
+
+// The key presses that reach a widget (the first receiver, or a parent they travel on to):
+// their codes and event addresses.
+class KeyLog : public QObject {
+public:
+    explicit KeyLog(QObject* watched) { watched->installEventFilter(this); }
+    QList<int> keys;
+    QSet<const QEvent*> events;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) {
+            keys << static_cast<QKeyEvent*>(e)->key();
+            events << e;
+        }
+        return false;
+    }
+};
 
 int rowsInTable(TestDatabase& db) {
     QSqlQuery q(db.raw());
@@ -243,6 +262,28 @@ private slots:
         QCOMPARE(q.value(0).toString(), QStringLiteral("P2"));
         QCOMPARE(q.value(1).toInt(), 4);
         QCOMPARE(q.value(2).toDouble(), 2.5);
+    }
+
+    // Keys as the window system delivers them, all at one event address: a key that neither
+    // the editor nor the grid takes travels on to the grid's parent once, and the key after
+    // it is the grid's own again.
+    void keysPassedOnByTheEditor() {
+        Fixture f;
+        QVERIFY(f.show());
+        QList<int> down;
+        f.grid->onKeyDown = [&](int& key, Qt::KeyboardModifiers) { down << key; };
+        KeyLog atWindow(&f.window);
+        KeyLog atApplication(qApp);
+        testsupport::sendKeys(f.grid, QStringLiteral("7{F5}8"));
+        QVERIFY(f.grid->editorMode());
+        QCOMPARE(f.editorText(), QStringLiteral("78"));
+        testsupport::sendKeys(f.grid, QStringLiteral("{Esc}{Down}{F5}"));
+        QCOMPARE(down,
+                 (QList<int>{Qt::Key_7, Qt::Key_F5, Qt::Key_8, Qt::Key_Escape, Qt::Key_Down, Qt::Key_F5}));
+        QCOMPARE(atWindow.keys, (QList<int>{Qt::Key_F5, Qt::Key_F5}));
+        QCOMPARE(f.lines.recNo(), 1);
+        QCOMPARE(f.field("Produto"), QStringLiteral("P2"));
+        QCOMPARE(atApplication.events.size(), 1); // every key came in one event object
     }
 
     void nonNumberInAFloatColumnShowsOneError() {

@@ -4,6 +4,7 @@
 
 #include "platform/forms/DBGrid.h"
 #include "platform/text/NumberFormat.h"
+#include "tests/support/WindowKeys.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -41,6 +42,15 @@ struct Window : WorkbenchFixture {
         w().DBGForSai->setFocus();
     }
     TDBGrid* grid() { return w().DBGForSai; }
+    void click(int row, int column) {
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                          grid()->visualRect(grid()->model()->index(row, column)).center());
+    }
+    // The stored output lines in their order: "Produto|Unidade|Quantidade".
+    QStringList lines() {
+        return column("SELECT Produto || '|' || COALESCE(CAST(Unidade AS TEXT), '') || '|' || "
+                      "COALESCE(CAST(Quantidade AS TEXT), '') FROM FormulacaoConfig2 ORDER BY Chave2");
+    }
 };
 
 } // namespace
@@ -50,6 +60,62 @@ class TestLineEntry : public QObject {
 
 private slots:
     void init() { setFormatSettings({QLatin1Char('.'), QLatin1Char(','), QStringLiteral("R$")}); }
+
+    // Keys typed one after the other, each delivered as the window system delivers it:
+    // none is lost or taken twice, and the stored lines hold what was typed. A click on a
+    // cell (row, column), keys, the line's state, then a click on another row of that
+    // column (-1: none) and more keys.
+    void typedSequencesStoreWhatWasTyped_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<TDataSetState>("state");
+        QTest::addColumn<int>("secondRow");
+        QTest::addColumn<QString>("secondKeys");
+        QTest::addColumn<QStringList>("stored");
+        const QStringList two{"000010|1|-1.0", "000030|2|-2.0"};
+        QTest::newRow("quantity, then the line below")
+            << 0 << 3 << "22{Enter}" << TDataSetState::Insert << 1 << "11{Enter}"
+            << QStringList{"000010|1|-22.0", "000030|2|-11.0"};
+        QTest::newRow("quantity, then the line below, leaving with Tab")
+            << 0 << 3 << "22{Tab}" << TDataSetState::Edit << 1 << "11{Tab}{Up}"
+            << QStringList{"000010|1|-22.0", "000030|2|-11.0"};
+        QTest::newRow("quantity, then the same line again")
+            << 0 << 3 << "22{Enter}" << TDataSetState::Insert << 0 << "11{Enter}"
+            << QStringList{"000010|1|-11.0", "000030|2|-2.0"};
+        QTest::newRow("two new lines")
+            << 1 << 3 << "{Enter}000012{Enter}{Enter}{Enter}3{Enter}000013{Enter}{Enter}{Enter}4{Enter}"
+            << TDataSetState::Insert << -1 << "" << (two + QStringList{"000012||-3.0", "000013||-4.0"});
+        QTest::newRow("Esc drops the text, Esc cancels the line")
+            << 0 << 2 << "99{Esc}{Esc}" << TDataSetState::Browse << 1 << "" << two;
+        QTest::newRow("Esc after a written cell cancels the line")
+            << 0 << 2 << "9{Enter}5{Esc}{Esc}" << TDataSetState::Browse << 1 << "" << two;
+        QTest::newRow("Up from an appended line, then Right three times")
+            << 1 << 3 << "55{Enter}{Up}{Right}{Right}{Right}34{Enter}" << TDataSetState::Insert << -1 << ""
+            << QStringList{"000010|1|-1.0", "000030|2|-34.0"};
+    }
+    void typedSequencesStoreWhatWasTyped() {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, keys);
+        QFETCH(TDataSetState, state);
+        QFETCH(int, secondRow);
+        QFETCH(QString, secondKeys);
+        QFETCH(QStringList, stored);
+        Window f(catalogue() << productSql("000012", "Fio", 2.0) << productSql("000013", "Tecido", 3.0)
+                             << lineSql("00001", "000010", -1) << lineSql("00001", "000030", -2)
+                             << "UPDATE FormulacaoConfig2 SET Unidade = 1 WHERE Produto = '000010'"
+                             << "UPDATE FormulacaoConfig2 SET Unidade = 2 WHERE Produto = '000030'");
+        QVERIFY(QTest::qWaitForWindowActive(&f.w()));
+        f.click(row, column);
+        testsupport::sendKeys(f.grid(), keys);
+        QCOMPARE(f.w().TFormulacao1.state(), state);
+        if (secondRow >= 0)
+            f.click(secondRow, column);
+        testsupport::sendKeys(f.grid(), secondKeys);
+        QCOMPARE(f.lines(), stored);
+        QVERIFY(f.dialogs.shown().empty());
+    }
 
     void enterWalksTheLineAndAppends() {
         Window f(catalogue());
