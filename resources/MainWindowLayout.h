@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QColor>
+#include "resources/LayoutTypes.h"
+
 #include <QStringView>
 #include <Qt>
 #include <array>
@@ -8,41 +9,6 @@
 // The main window's layout: positions and sizes in pixels (left, top within the parent;
 // width x height), captions, hints, fonts and colours.
 namespace layout {
-
-struct Rect {
-    int left;
-    int top;
-    int width;
-    int height;
-};
-
-struct Font {
-    QStringView family;
-    int pixelHeight;
-};
-
-struct Caption {
-    QStringView text;
-    Rect rect;
-};
-
-struct SpeedButton {
-    Rect rect;
-    QStringView hint;
-    QStringView glyph; // resource path
-};
-
-struct GridColumn {
-    QStringView fieldName;
-    QStringView title;
-    int width;
-    bool readOnly;
-};
-
-inline constexpr QRgb Blue = qRgb(0, 0, 255);
-inline constexpr QRgb White = qRgb(255, 255, 255);
-inline constexpr QStringView SansSerif = u"MS Sans Serif";
-inline constexpr QStringView Times = u"Times New Roman";
 
 namespace mainwindow {
 

@@ -1,5 +1,7 @@
 #include "workbench/FFormula02.h"
 
+#include "finder/FProdutosQuindelmar.h"
+#include "platform/forms/Application.h"
 #include "platform/forms/DBGrid.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/text/Convert.h"
@@ -317,7 +319,15 @@ void TFFormula02::TFormulacao1ProdutoChange(TField&) {
 void TFFormula02::Produtos1Click() {
     if (DBGForSai->selectedIndex() != 0)
         return;
-    // The product finder window comes with the finder.
+    ProdutoSelecionado.clear();
+    FProdutosQuindelmar = Application::instance()->createForm<TFProdutosQuindelmar>();
+    FProdutosQuindelmar->QProdutos.setFilter(QString());
+    FProdutosQuindelmar->QProdutos.setFiltered(false);
+    FProdutosQuindelmar->showModal();
+    if (ProdutoSelecionado.isEmpty())
+        return;
+    TFormulacao1.edit(); // an empty list: a new line
+    TFormulacao1Produto->setAsString(ProdutoSelecionado);
 }
 
 // ---------------------------------------------------------------- totals

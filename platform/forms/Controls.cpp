@@ -100,6 +100,10 @@ void TForm::create() {
         guarded(onCreate);
 }
 
+void TForm::setOuterSize(int width, int height) {
+    resize(width - 2 * FrameWidth, height - 2 * FrameWidth - CaptionHeight);
+}
+
 void TForm::setMinimizeMaximize(bool on) {
     Qt::WindowFlags flags = windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -223,6 +227,29 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
 
 void TEdit::setTabStop(bool on) {
     setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void TEdit::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const QString text = event->text();
+    const bool character =
+        !enter && !text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier);
+    if (onKeyPress && (enter || character)) {
+        const QChar typed = enter ? QChar(13) : text.at(0);
+        QChar key = typed;
+        // A handler that fails has ended the key's action: the key goes no further.
+        if (!guarded([&] { onKeyPress(key); }) || key.isNull()) {
+            event->accept();
+            return;
+        }
+        if (key != typed) { // another character in its place
+            if (!enter && key != QChar(13) && !isReadOnly())
+                insert(QString(key));
+            event->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 // --- TSpeedButton

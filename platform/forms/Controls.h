@@ -41,6 +41,13 @@ public:
     void setCaption(const QString& caption) { setWindowTitle(caption); }
     QString caption() const { return windowTitle(); }
     void setClientSize(int width, int height) { resize(width, height); }
+    // The outer size as designed: the client area inside a sizeable frame of FrameWidth
+    // pixels on each side with a caption bar of CaptionHeight pixels above it.
+    static constexpr int FrameWidth = 4;
+    static constexpr int CaptionHeight = 19;
+    void setOuterSize(int width, int height);
+    int outerWidth() const { return width() + 2 * FrameWidth; }
+    void setOuterWidth(int width) { setOuterSize(width, height() + 2 * FrameWidth + CaptionHeight); }
     // Off: only the close box (with the system menu) in the title bar. Set it before showing.
     void setMinimizeMaximize(bool on);
     // On: onKeyDown sees every key pressed in any control of the form, before the control.
@@ -118,6 +125,12 @@ public:
 
     // Runs after every change of the text: typing, paste, setText().
     std::function<void()> onChange;
+    // Runs for Enter (as QChar(13)) and for every typed character before the box takes
+    // it; setting the character to 0 swallows the key, another character is typed instead.
+    std::function<void(QChar& key)> onKeyPress;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A flat button with a 16 x 16 glyph, no caption and no focus; a greyed image generated
