@@ -11,14 +11,6 @@ namespace L = layout::finder;
 
 namespace {
 
-QFont fontOf(const layout::Font& font) {
-    return pixelFont(font.family.toString(), font.pixelHeight);
-}
-
-void place(QWidget* control, const layout::Rect& rect) {
-    control->setGeometry(rect.left, rect.top, rect.width, rect.height);
-}
-
 TLabel* label(QWidget* parent, const layout::Label& entry) {
     auto* label = new TLabel(entry.text.toString(), parent);
     label->move(entry.left, entry.top);
@@ -29,7 +21,7 @@ TLabel* label(QWidget* parent, const layout::Label& entry) {
 TEdit* edit(QWidget* parent, const layout::Rect& rect) {
     auto* box = new TEdit(parent);
     box->setTabStop(false);
-    place(box, rect);
+    box->setGeometry(layout::rectOf(rect));
     return box;
 }
 
@@ -46,7 +38,7 @@ TDBEdit* dbEdit(QWidget* parent, const layout::Rect& rect, TDataSource* source, 
     box->setFocusPolicy(Qt::ClickFocus);
     box->setDataSource(source);
     box->setDataField(field);
-    place(box, rect);
+    box->setGeometry(layout::rectOf(rect));
     return box;
 }
 
@@ -57,7 +49,7 @@ TSpeedButton* toggleButton(QWidget* parent, const layout::SpeedButton& entry) {
     button->setGlyph(layout::glyph(entry.glyph));
     button->setToolTip(entry.hint.toString());
     button->setEnabled(false);
-    place(button, entry.rect);
+    button->setGeometry(layout::rectOf(entry.rect));
     return button;
 }
 
@@ -67,7 +59,7 @@ void TFProdutosQuindelmar::createControls() {
     setCaption(L::Caption.toString());
     setOuterSize(L::OuterWidth, L::OuterHeight);
     setMinimizeMaximize(false);
-    setFont(fontOf(L::FormFont));
+    setFont(layout::fontOf(L::FormFont));
 
     Label1 = label(this, L::Label1);
     ELocalizar = edit(this, L::ELocalizar);
@@ -105,8 +97,8 @@ void TFProdutosQuindelmar::createControls() {
          {TGridOption::Titles, TGridOption::Indicator, TGridOption::ColumnResize, TGridOption::GridLines,
           TGridOption::RowSelect, TGridOption::AlwaysShowSelection})
         DBGProdutos->setOption(option, true);
-    DBGProdutos->setFont(fontOf(L::GridFont));
-    DBGProdutos->setTitleFont(fontOf(L::GridTitleFont));
+    DBGProdutos->setFont(layout::fontOf(L::GridFont));
+    DBGProdutos->setTitleFont(layout::fontOf(L::GridTitleFont));
     for (const layout::GridColumn& entry : L::GridColumns) {
         TColumn& column = DBGProdutos->addColumn(entry.fieldName.toString());
         if (!entry.title.isNull())
@@ -114,12 +106,12 @@ void TFProdutosQuindelmar::createControls() {
         column.setWidth(entry.width);
         column.setReadOnly(entry.readOnly);
         column.setTitleAlignment(Qt::AlignCenter);
-        column.setTitleFont(fontOf(L::ColumnTitleFont));
+        column.setTitleFont(layout::fontOf(L::ColumnTitleFont));
         column.setTitleColor(QColor(L::ColumnTitleColor));
         column.setTitleFontColor(QColor(L::ColumnTitleFontColor));
     }
     DBGProdutos->setDataSource(&DSProdutos);
-    place(DBGProdutos, L::DBGProdutos);
+    DBGProdutos->setGeometry(layout::rectOf(L::DBGProdutos));
     DBGProdutos->onDblClick = [this] { DBGProdutosDblClick(); };
     DBGProdutos->onKeyPress = [this](QChar& key) { DBGProdutosKeyPress(key); };
     DBGProdutos->onDrawColumnCell = [this](const QRect& rect, int dataCol, TColumn& column,

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QRect>
 #include <QStringView>
 
 // What window layouts are made of: positions and sizes in pixels (left, top within the
@@ -44,6 +46,17 @@ struct GridColumn {
     int width;
     bool readOnly;
 };
+
+// A font by family and pixel height (the machine may map a family it lacks to another).
+inline QFont fontOf(const Font& font) {
+    QFont result(font.family.toString());
+    result.setPixelSize(font.pixelHeight);
+    return result;
+}
+
+inline QRect rectOf(const Rect& rect) {
+    return {rect.left, rect.top, rect.width, rect.height};
+}
 
 inline constexpr QRgb Blue = qRgb(0, 0, 255);
 inline constexpr QRgb White = qRgb(255, 255, 255);

@@ -12,18 +12,10 @@ namespace L = layout::mainwindow;
 
 namespace {
 
-QFont fontOf(const layout::Font& font) {
-    return pixelFont(font.family.toString(), font.pixelHeight);
-}
-
-void place(QWidget* control, const layout::Rect& rect) {
-    control->setGeometry(rect.left, rect.top, rect.width, rect.height);
-}
-
 TGroupBox* groupBox(QWidget* parent, const layout::Caption& entry) {
     auto* box = new TGroupBox(entry.text.toString(), parent);
-    box->setFont(fontOf(L::CaptionFont));
-    place(box, entry.rect);
+    box->setFont(layout::fontOf(L::CaptionFont));
+    box->setGeometry(layout::rectOf(entry.rect));
     return box;
 }
 
@@ -33,11 +25,11 @@ TLabel* totalLabel(QWidget* parent, const layout::Rect& rect) {
     label->setAutoSize(false);
     label->setAlignment(Qt::AlignRight | Qt::AlignTop);
     label->setWordWrap(true);
-    label->setFont(fontOf(L::TotalFont));
+    label->setFont(layout::fontOf(L::TotalFont));
     setFontColor(label, QColor(L::TotalColor));
     label->setToolTip(L::TotalHint.toString());
     label->setCaption(L::TotalInitialCaption.toString());
-    place(label, rect);
+    label->setGeometry(layout::rectOf(rect));
     return label;
 }
 
@@ -45,7 +37,7 @@ TSpeedButton* speedButton(QWidget* parent, const layout::SpeedButton& entry, std
     auto* button = new TSpeedButton(parent);
     button->setGlyph(layout::glyph(entry.glyph));
     button->setToolTip(entry.hint.toString());
-    place(button, entry.rect);
+    button->setGeometry(layout::rectOf(entry.rect));
     button->onClick = std::move(onClick);
     return button;
 }
@@ -55,7 +47,7 @@ TSpeedButton* speedButton(QWidget* parent, const layout::SpeedButton& entry, std
 void TFFormula02::createControls() {
     setCaption(L::Caption.toString());
     setClientSize(L::ClientWidth, L::ClientHeight);
-    setFont(fontOf(L::FormFont));
+    setFont(layout::fontOf(L::FormFont));
 
     Panel1 = new TPanel(this);
     Panel1->resize(L::ClientWidth, L::HeaderHeight);
@@ -70,16 +62,16 @@ void TFFormula02::createControls() {
 
     GroupBox5 = groupBox(Panel1, L::GroupBox5);
     ELocalizar = new TEdit(GroupBox5);
-    place(ELocalizar, L::ELocalizar);
+    ELocalizar->setGeometry(layout::rectOf(L::ELocalizar));
     ELocalizar->onChange = [this] { ELocalizarChange(); };
 
     GroupBox4 = groupBox(Panel1, L::GroupBox4);
     DBText1 = new TDBText(GroupBox4);
-    DBText1->setFont(fontOf(L::CodeFont));
+    DBText1->setFont(layout::fontOf(L::CodeFont));
     setFontColor(DBText1, QColor(L::CodeColor));
     DBText1->setDataSource(&DSTransformacao4);
     DBText1->setDataField(QStringLiteral("Transformacao"));
-    place(DBText1, L::DBText1);
+    DBText1->setGeometry(layout::rectOf(L::DBText1));
 
     GroupBox3 = groupBox(Panel1, L::GroupBox3);
     DBNavigator9 = new TDBNavigator(GroupBox3);
@@ -91,7 +83,7 @@ void TFFormula02::createControls() {
     DBNavigator9->setFlat(true);
     DBNavigator9->setConfirmDelete(false);
     DBNavigator9->setDataSource(&DSTransformacao4);
-    place(DBNavigator9, L::DBNavigator9);
+    DBNavigator9->setGeometry(layout::rectOf(L::DBNavigator9));
 
     SBKVR = speedButton(GroupBox3, L::SBKVR, [this] { SBKVRClick(); });
     SBClientesSimples = speedButton(GroupBox3, L::SBClientesSimples, [this] { SBClientesSimplesClick(); });
@@ -99,14 +91,14 @@ void TFFormula02::createControls() {
 
     Label1 = new TLabel(L::Label1.text.toString(), Panel1);
     Label1->setAutoSize(false);
-    Label1->setFont(fontOf(L::CaptionFont));
-    place(Label1, L::Label1.rect);
+    Label1->setFont(layout::fontOf(L::CaptionFont));
+    Label1->setGeometry(layout::rectOf(L::Label1.rect));
 
     DBEdit1 = new TDBEdit(Panel1);
-    DBEdit1->setFont(fontOf(L::DescriptionFont));
+    DBEdit1->setFont(layout::fontOf(L::DescriptionFont));
     DBEdit1->setDataSource(&DSTransformacao4);
     DBEdit1->setDataField(QStringLiteral("Projeto"));
-    place(DBEdit1, L::DBEdit1);
+    DBEdit1->setGeometry(layout::rectOf(L::DBEdit1));
 
     DBGForSai = new TDBGrid(Panel6);
     for (TGridOption option :
@@ -117,9 +109,9 @@ void TFFormula02::createControls() {
         column.setTitle(entry.title.toString());
         column.setWidth(entry.width);
         column.setReadOnly(entry.readOnly);
-        column.setFont(fontOf(L::GridFont));
+        column.setFont(layout::fontOf(L::GridFont));
         column.setTitleAlignment(Qt::AlignCenter);
-        column.setTitleFont(fontOf(L::GridTitleFont));
+        column.setTitleFont(layout::fontOf(L::GridTitleFont));
         column.setTitleColor(QColor(L::GridTitleColor));
         column.setTitleFontColor(QColor(L::GridTitleFontColor));
     }

@@ -129,6 +129,8 @@ bool TForm::keyDown(const QKeyEvent& event) {
 
 TModalResult TForm::showModal() {
     QPointer<TForm> self(this);
+    // The window that was active gets the focus back when this one closes.
+    const QPointer<QWidget> previous = QApplication::activeWindow();
     setWindowModality(Qt::ApplicationModal);
     show();
     QEventLoop loop;
@@ -139,6 +141,8 @@ TModalResult TForm::showModal() {
         m_modalLoop = nullptr;
         setWindowModality(Qt::NonModal);
     }
+    if (previous && previous->isVisible())
+        previous->activateWindow();
     return TModalResult::Cancel;
 }
 

@@ -19,19 +19,6 @@ using testsupport::DbKind;
 
 namespace {
 
-int g_argc = 1;
-char g_argv0[] = "quindelmar";
-char* g_argv[] = {g_argv0, nullptr};
-
-class CurrentDir {
-public:
-    explicit CurrentDir(const QString& dir) : m_previous(QDir::currentPath()) { QDir::setCurrent(dir); }
-    ~CurrentDir() { QDir::setCurrent(m_previous); }
-
-private:
-    QString m_previous;
-};
-
 void writeSettings(const QString& dir, const QString& caminho) {
     QFile file(QDir(dir).filePath(QStringLiteral("Brivanta.ini")));
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -254,14 +241,22 @@ void TestStartup::f2RunsTheMenuItem() {
         gridKeyDown(key, shift);
     };
 
+    // On the product column the finder opens; closed without a choice it writes nothing.
+    bool finderShown = false;
+    if (selectedColumn == 0)
+        onFinderShown([&](TFProdutosQuindelmar& finder) {
+            finderShown = true;
+            finder.close();
+        });
     QTest::keyClick(target, Qt::Key_F2);
+    QCOMPARE(finderShown, selectedColumn == 0);
     QCOMPARE(clicks, 1);
     QCOMPARE(gridSawF2, 0);
     QVERIFY(!w.DBGForSai->editorMode());
     QCOMPARE(w.DBGForSai->selectedIndex(), selectedColumn);
     QCOMPARE(w.TFormulacao1.state(), TDataSetState::Browse);
     QCOMPARE(w.TTransformacao.state(), TDataSetState::Browse);
-    QCOMPARE(QApplication::focusWidget(), target);
+    QTRY_COMPARE(QApplication::focusWidget(), target);
     QVERIFY(p.dialogs.texts().isEmpty());
 }
 
