@@ -1,6 +1,7 @@
 #include "finder/FProdutosQuindelmar.h"
 
 #include "platform/data/Database.h"
+#include "platform/forms/Column.h"
 #include "platform/forms/DBGrid.h"
 #include "platform/forms/Dialogs.h"
 

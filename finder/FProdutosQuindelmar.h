@@ -1,6 +1,8 @@
 #pragma once
 
-#include "platform/data/Dataset.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Query.h"
+#include "platform/data/Table.h"
 #include "platform/forms/Controls.h"
 
 #include <QString>

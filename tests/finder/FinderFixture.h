@@ -1,7 +1,7 @@
 #pragma once
 
 #include "finder/FProdutosQuindelmar.h"
-#include "platform/data/Dataset.h"
+#include "platform/data/Query.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/text/Exceptions.h"

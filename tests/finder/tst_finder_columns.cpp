@@ -4,6 +4,7 @@
 #include "FinderFixture.h"
 
 #include "platform/forms/DBControls.h"
+#include "platform/forms/Column.h"
 #include "platform/forms/DBGrid.h"
 
 using namespace plat;

@@ -3,6 +3,7 @@
 
 #include "finder/FProdutosQuindelmar.h"
 #include "platform/forms/DBControls.h"
+#include "platform/forms/Column.h"
 #include "platform/forms/DBGrid.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Menus.h"
