@@ -1,7 +1,7 @@
 #include "finder/FProdutosQuindelmar.h"
 
-#include "platform/forms/DBControls.h"
 #include "platform/forms/Column.h"
+#include "platform/forms/DBControls.h"
 #include "platform/forms/DBGrid.h"
 #include "platform/forms/Menus.h"
 #include "resources/FinderLayout.h"

@@ -3,8 +3,8 @@
 
 #include "FinderFixture.h"
 
-#include "platform/forms/DBControls.h"
 #include "platform/forms/Column.h"
+#include "platform/forms/DBControls.h"
 #include "platform/forms/DBGrid.h"
 
 using namespace plat;

@@ -2,8 +2,8 @@
 // creation event does not run).
 
 #include "finder/FProdutosQuindelmar.h"
-#include "platform/forms/DBControls.h"
 #include "platform/forms/Column.h"
+#include "platform/forms/DBControls.h"
 #include "platform/forms/DBGrid.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Menus.h"
