@@ -8,6 +8,9 @@
 #include "platform/text/Exceptions.h"
 #include "platform/text/NumberFormat.h"
 #include "schema/Connection.h"
+#include "workbench/FormulaRelease.h"
+#include "workbench/OpenedFor.h"
+#include "workbench/ProductCreation.h"
 
 #include <QDir>
 
@@ -23,23 +26,6 @@ namespace {
 // A new provisional header whose code was taken by another workstation is numbered
 // again, this many times at most.
 constexpr int kNumberingAttempts = 10;
-
-// Closes a dataset opened for one command, however the command ends.
-class OpenedFor {
-public:
-    explicit OpenedFor(TDataSet& dataSet) : m_dataSet(dataSet) { m_dataSet.open(); }
-    ~OpenedFor() {
-        try {
-            m_dataSet.close();
-        } catch (...) {
-        }
-    }
-    OpenedFor(const OpenedFor&) = delete;
-    OpenedFor& operator=(const OpenedFor&) = delete;
-
-private:
-    TDataSet& m_dataSet;
-};
 
 void declareLines(TTable& lines, const QString& tableName, const QString& filter) {
     lines.setTableName(tableName);
@@ -210,16 +196,19 @@ void TFFormula02::numberHeader(TTable& cursor, TField& cursorCode, TField& newCo
     OpenedFor opened(cursor);
     cursor.last();
     ContarRegistro.setCasasDecimais(5);
-    if (cursor.recordCount() != 0) {
-        const int last = strToInt(cursorCode.asString());
-        if (last >= 99999)
-            throw Exception(
-                QStringLiteral("Não há código livre: o código da transformação não pode passar de 99999"));
-        ContarRegistro.setAnterior(last + 1);
-        newCode.setAsString(ContarRegistro.Novo());
-    } else {
+    if (cursor.recordCount() != 0)
+        setCodeAfter(newCode, strToInt(cursorCode.asString()));
+    else
         newCode.setAsString(QStringLiteral("00001"));
-    }
+}
+
+void TFFormula02::setCodeAfter(TField& newCode, int last) {
+    if (last >= 99999)
+        throw Exception(
+            QStringLiteral("Não há código livre: o código da transformação não pode passar de 99999"));
+    ContarRegistro.setCasasDecimais(5);
+    ContarRegistro.setAnterior(last + 1);
+    newCode.setAsString(ContarRegistro.Novo());
 }
 
 void TFFormula02::TTransformacaoAfterInsert(TDataSet&) {
@@ -241,6 +230,11 @@ void TFFormula02::TTransformacaoRealAfterInsert(TDataSet&) {
 }
 
 // ---------------------------------------------------------------- headers
+
+void TFFormula02::lockHeader() {
+    Database1.lockRows(TTransformacao.tableName(), TTransformacaoTransformacao->fieldName(),
+                       TTransformacaoTransformacao->asString());
+}
 
 void TFFormula02::TTransformacaoBeforePost(TDataSet&) {
     // A header's made product is written only by the product creation; an ordinary
@@ -365,8 +359,14 @@ void TFFormula02::TFormulacao1AfterDelete(TDataSet&) {
     TotalizarCusto();
 }
 
-// ---------------------------------------------------------------- commands of later work
+// ---------------------------------------------------------------- commands
 
-void TFFormula02::SBKVRClick() {}
+void TFFormula02::SBKVRClick() {
+    ProductCreation(*this).run();
+}
+
+void TFFormula02::SpeedButton2Click() {
+    FormulaRelease(*this).run();
+}
+
 void TFFormula02::SBClientesSimplesClick() {}
-void TFFormula02::SpeedButton2Click() {}

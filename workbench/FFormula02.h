@@ -128,6 +128,12 @@ public:
 
     void TotalizarCusto();
 
+    // Gives a new header's code field the transformation code after `last`; refused past 99999,
+    // which the five characters of the code cannot hold.
+    void setCodeAfter(plat::TField& newCode, int last);
+    // Locks the current header's row until the transaction ends (TDatabase::lockRows).
+    void lockHeader();
+
 private:
     void createDataSets();
     void createControls(); // the window's layout

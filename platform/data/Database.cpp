@@ -1,6 +1,7 @@
 #include "platform/data/Database.h"
 
 #include "platform/data/EngineConfig.h"
+#include "platform/data/SqlAccess.h"
 #include "platform/text/Exceptions.h"
 
 #include <QDir>
@@ -8,6 +9,8 @@
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
+#include <initializer_list>
 #include <optional>
 
 namespace plat {
@@ -59,24 +62,55 @@ QString SqlDialect::lastIdQuery() const {
     return m_dbms == SqlDbms::SQLite ? QStringLiteral("SELECT last_insert_rowid()") : QString();
 }
 
+namespace {
+
+// What an engine error says, to recognise it by: its code and its texts.
+class ErrorSigns {
+public:
+    explicit ErrorSigns(const QSqlError& error)
+        : m_code(error.nativeErrorCode()),
+          m_text(error.databaseText() + QLatin1Char(' ') + error.driverText()) {}
+    bool codeIs(std::initializer_list<const char*> codes) const {
+        return std::any_of(codes.begin(), codes.end(),
+                           [this](const char* c) { return m_code == QLatin1String(c); });
+    }
+    bool codeHas(const char* code) const { return m_code.contains(QLatin1String(code)); }
+    bool says(const char* words) const { return m_text.contains(QLatin1String(words), Qt::CaseInsensitive); }
+
+private:
+    QString m_code;
+    QString m_text;
+};
+
+} // namespace
+
 bool SqlDialect::isKeyViolation(const QSqlError& error) const {
-    const QString code = error.nativeErrorCode();
-    const QString text = error.databaseText() + QLatin1Char(' ') + error.driverText();
-    const auto says = [&text](const char* words) {
-        return text.contains(QLatin1String(words), Qt::CaseInsensitive);
-    };
+    const ErrorSigns e(error);
     // Only duplicate keys count: other constraint failures share the generic codes.
     switch (m_dbms) {
     case SqlDbms::SQLite:
-        return code == QLatin1String("1555") || code == QLatin1String("2067") ||
-               says("UNIQUE constraint failed") || says("not unique");
+        return e.codeIs({"1555", "2067"}) || e.says("UNIQUE constraint failed") || e.says("not unique");
     case SqlDbms::Firebird:
-        return code == QLatin1String("-803") || code == QLatin1String("335544665") ||
-               code == QLatin1String("335544349") || says("violation of PRIMARY or UNIQUE KEY");
+        return e.codeIs({"-803", "335544665", "335544349"}) || e.says("violation of PRIMARY or UNIQUE KEY");
     case SqlDbms::MSSqlServer:
-        return code.contains(QLatin1String("2627")) || code.contains(QLatin1String("2601")) ||
-               says("Violation of PRIMARY KEY") || says("Violation of UNIQUE KEY") || says("duplicate key") ||
-               says("UNIQUE constraint failed");
+        return e.codeHas("2627") || e.codeHas("2601") || e.says("Violation of PRIMARY KEY") ||
+               e.says("Violation of UNIQUE KEY") || e.says("duplicate key") ||
+               e.says("UNIQUE constraint failed");
+    }
+    return false;
+}
+
+bool SqlDialect::isLockConflict(const QSqlError& error) const {
+    const ErrorSigns e(error);
+    switch (m_dbms) {
+    case SqlDbms::SQLite:
+        return false; // a busy database is waited for by the busy timeout
+    case SqlDbms::Firebird:
+        return e.codeIs({"-913", "335544336", "335544451", "335544345"}) ||
+               e.says("update conflicts with concurrent update") || e.says("deadlock") ||
+               e.says("lock conflict");
+    case SqlDbms::MSSqlServer:
+        return e.codeHas("1205") || e.says("deadlocked");
     }
     return false;
 }
@@ -236,8 +270,15 @@ void TDatabase::startTransaction() {
     if (m_inTransaction)
         throw EDatabaseError(QStringLiteral("A transaction is already active"));
     QSqlDatabase db = connection();
-    if (!db.transaction())
+    if (db.driverName() == QLatin1String("QSQLITE")) {
+        // A deferred transaction that reads and then writes cannot wait for another writer:
+        // SQLite reports it busy at once. The driver's commit and rollback end this one.
+        QSqlQuery begin(db);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            throw EDatabaseError(begin.lastError().databaseText());
+    } else if (!db.transaction()) {
         throw EDatabaseError(db.lastError().text());
+    }
     m_inTransaction = true;
     m_writes = 0;
 }
@@ -254,6 +295,30 @@ void TDatabase::rollback() {
     m_inTransaction = false;
     if (!db.rollback())
         throw EDatabaseError(db.lastError().text());
+}
+
+void TDatabase::lockRows(const QString& table, const QString& column, const QString& value) {
+    if (!m_inTransaction)
+        throw EDatabaseError(QStringLiteral("Rows can be locked only inside a transaction"));
+    const SqlDbms dbms = dialect().dbms();
+    if (dbms == SqlDbms::SQLite)
+        return;
+    const QString sql =
+        dbms == SqlDbms::Firebird
+            ? QStringLiteral("SELECT %2 FROM %1 WHERE %2 = ? WITH LOCK").arg(table, column)
+            // HOLDLOCK: the key range is locked also where no row is.
+            : QStringLiteral("SELECT %2 FROM %1 WITH (UPDLOCK, HOLDLOCK) WHERE %2 = ?").arg(table, column);
+    QSqlQuery query(connection());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        sqlaccess::raise(query.lastError(), dialect());
+    query.addBindValue(value);
+    sqlaccess::exec(query, dialect());
+    // Firebird locks the rows as they are fetched.
+    while (query.next()) {
+    }
+    if (query.lastError().type() != QSqlError::NoError)
+        sqlaccess::raise(query.lastError(), dialect());
 }
 
 TransactionGuard::TransactionGuard(TDatabase& database) : m_database(database) {

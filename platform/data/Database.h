@@ -25,6 +25,8 @@ public:
     // Follow-up query giving the last auto-increment value of this connection.
     QString lastIdQuery() const;
     bool isKeyViolation(const QSqlError& error) const;
+    // A row lock that failed because a concurrent transaction changed the row, or a deadlock.
+    bool isLockConflict(const QSqlError& error) const;
 
 private:
     SqlDbms m_dbms;
@@ -74,6 +76,9 @@ public:
     QSqlDatabase connection() const;
     const SqlDialect& dialect() const;
 
+    // On SQLite the transaction takes the database's write lock at once (waiting for another
+    // connection's transaction as long as the busy timeout allows), so that what it reads
+    // stays true until it commits.
     void startTransaction();
     void commit();
     void rollback();
@@ -81,6 +86,13 @@ public:
     // Rows written since the transaction started (told by the datasets).
     void noteWrite() { ++m_writes; }
     int writesInTransaction() const { return m_inTransaction ? m_writes : 0; }
+    // Locks, until the transaction ends, the rows of `table` whose `column` equals `value`:
+    // another connection's transaction that locks or changes them waits for this one.
+    // Throws EDatabaseError of kind LockConflict when a transaction of another connection has
+    // changed them since this one began (Firebird: its transactions see what was stored
+    // before they began): the transaction must start again. On SQLite nothing more is
+    // locked: the transaction already holds the write lock.
+    void lockRows(const QString& table, const QString& column, const QString& value);
 
 private:
     QString m_databaseName;

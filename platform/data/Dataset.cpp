@@ -639,6 +639,22 @@ void TDataSet::refresh() {
     notify(&TDataLink::dataSetChanged);
 }
 
+void TDataSet::resync(int recNo) {
+    checkActive();
+    m_insertAt = -1;
+    m_modified = false;
+    reload();
+    const int count = m_store->size();
+    m_cur = count == 0 ? -1 : std::clamp(recNo, 0, count - 1);
+    m_bof = m_cur <= 0;
+    m_eof = count == 0;
+    invalidate();
+    setState(TDataSetState::Browse);
+    notify(&TDataLink::resync);
+    notify(&TDataLink::dataSetChanged);
+    fire(afterScroll);
+}
+
 namespace {
 
 bool matches(const QVariant& value, const QVariant& wanted, TLocateOptions options) {

@@ -70,6 +70,10 @@ public:
     void cancel();
     void deleteRecord();
     void refresh();
+    // After a rolled-back transaction: discards a pending edit, reads the rows again as the
+    // database holds them and puts the cursor on row `recNo` (the last row when there are
+    // fewer); detail datasets and controls follow, and the after-scroll handler runs.
+    void resync(int recNo);
     // Completes a pending change: posts a modified row, drops an unmodified one.
     void checkBrowseMode();
     // Asks the controls to write their pending edits into the fields.

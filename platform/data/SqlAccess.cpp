@@ -124,22 +124,23 @@ QVariant bindable(const TField& field, const QVariant& value, SqlDbms dbms) {
     return value;
 }
 
+void raise(const QSqlError& error, const SqlDialect& dialect) {
+    EDatabaseError::Kind kind = EDatabaseError::Kind::General;
+    if (dialect.isKeyViolation(error))
+        kind = EDatabaseError::Kind::KeyViolation;
+    else if (dialect.isLockConflict(error))
+        kind = EDatabaseError::Kind::LockConflict;
+    throw EDatabaseError(engineMessage(error), kind);
+}
+
 void exec(QSqlQuery& query, const SqlDialect& dialect) {
-    if (!query.exec()) {
-        const QSqlError error = query.lastError();
-        throw EDatabaseError(engineMessage(error), dialect.isKeyViolation(error)
-                                                       ? EDatabaseError::Kind::KeyViolation
-                                                       : EDatabaseError::Kind::General);
-    }
+    if (!query.exec())
+        raise(query.lastError(), dialect);
 }
 
 void execText(QSqlQuery& query, const QString& sql, const SqlDialect& dialect) {
-    if (!query.exec(sql)) {
-        const QSqlError error = query.lastError();
-        throw EDatabaseError(engineMessage(error), dialect.isKeyViolation(error)
-                                                       ? EDatabaseError::Kind::KeyViolation
-                                                       : EDatabaseError::Kind::General);
-    }
+    if (!query.exec(sql))
+        raise(query.lastError(), dialect);
 }
 
 void readRows(QSqlQuery& query, RowStore& store, const std::vector<int>& columns,

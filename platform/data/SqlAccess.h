@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -24,6 +25,8 @@ void checkType(const TField& field, const QSqlField& column);
 TFieldType typeOf(const QSqlField& column);
 // A value ready to bind for the field's column.
 QVariant bindable(const TField& field, const QVariant& value, SqlDbms dbms);
+// Throws EDatabaseError with the engine's message, of the kind the error is.
+[[noreturn]] void raise(const QSqlError& error, const SqlDialect& dialect);
 // Runs a prepared statement, throwing EDatabaseError with the engine's message.
 void exec(QSqlQuery& query, const SqlDialect& dialect);
 void execText(QSqlQuery& query, const QString& sql, const SqlDialect& dialect);

@@ -1,5 +1,7 @@
 #include "platform/forms/Dialogs.h"
 
+#include "platform/forms/HeldMessages.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
@@ -221,6 +223,8 @@ TModalResult messageDlg(const QString& text, TMsgDlgType type, const std::vector
 }
 
 void showMessage(const QString& text) {
+    if (HeldMessages::hold(text))
+        return;
     messageDlg(text, TMsgDlgType::Custom, {TMsgDlgBtn::OK});
 }
 

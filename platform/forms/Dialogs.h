@@ -22,7 +22,8 @@ QString applicationTitle();
 // The same rule for a given executable path ("C:\\Prog\\QUINDELMAR.EXE" -> "Quindelmar").
 QString titleFromExecutable(const QString& filePath);
 
-// Plain message box: one "OK", no icon, the application title as caption.
+// Plain message box: one "OK", no icon, the application title as caption. Held back
+// while a HeldMessages lives (HeldMessages.h).
 void showMessage(const QString& text);
 // The standard error box: the text with a full stop added when it ends in a letter or a
 // digit, the error icon, one "OK", the application title as caption.

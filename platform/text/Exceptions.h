@@ -32,11 +32,14 @@ public:
 
 class EDatabaseError : public Exception {
 public:
-    enum class Kind { General, KeyViolation, ConnectionFailed };
+    // LockConflict: rows this transaction locks were changed by a transaction of another
+    // connection that began or ended after this one began.
+    enum class Kind { General, KeyViolation, ConnectionFailed, LockConflict };
     explicit EDatabaseError(QString message, Kind kind = Kind::General)
         : Exception(std::move(message)), m_kind(kind) {}
     Kind kind() const noexcept { return m_kind; }
     bool isKeyViolation() const noexcept { return m_kind == Kind::KeyViolation; }
+    bool isLockConflict() const noexcept { return m_kind == Kind::LockConflict; }
 
 private:
     Kind m_kind;
