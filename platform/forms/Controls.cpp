@@ -10,7 +10,9 @@
 #include <QEventLoop>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
@@ -218,6 +220,81 @@ void TLabel::setAutoSize(bool on) {
     m_autoSize = on;
     if (on)
         adjustSize();
+}
+
+void TLabel::setWordWrap(bool on) {
+    m_wordWrap = on;
+    update();
+}
+
+QStringList TLabel::lines() const {
+    const QStringList paragraphs = text().split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r")));
+    if (!m_wordWrap)
+        return paragraphs;
+    const QFontMetrics metrics(font());
+    const int width = contentsRect().width();
+    QStringList lines;
+    for (const QString& paragraph : paragraphs) {
+        // Greedy: as many blank-separated words as fit; the blanks at a break are not drawn.
+        // Blanks before the first word belong to it (padding, as in "   50,00").
+        qsizetype start = 0;
+        qsizetype breakAt = -1; // end of the last word that fits
+        qsizetype pos = 0;
+        const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+        while (pos < paragraph.size() && isBlank(paragraph.at(pos)))
+            ++pos;
+        while (pos < paragraph.size()) {
+            qsizetype end = pos;
+            while (end < paragraph.size() && !isBlank(paragraph.at(end)))
+                ++end;
+            if (breakAt >= 0 && metrics.horizontalAdvance(paragraph.mid(start, end - start)) > width) {
+                lines << paragraph.mid(start, breakAt - start);
+                start = pos;
+            }
+            breakAt = end;
+            pos = end;
+            while (pos < paragraph.size() && isBlank(paragraph.at(pos)))
+                ++pos;
+        }
+        lines << paragraph.mid(start);
+    }
+    return lines;
+}
+
+void TLabel::paintEvent(QPaintEvent* event) {
+    if (!m_wordWrap) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect area = contentsRect();
+    const QStringList shown = lines();
+    const int lineHeight = fontMetrics().height();
+    const int height = lineHeight * int(shown.size());
+    int top = area.top();
+    if (alignment() & Qt::AlignBottom)
+        top = area.bottom() + 1 - height;
+    else if (alignment() & Qt::AlignVCenter)
+        top = area.top() + (area.height() - height) / 2;
+    const int flags = int(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextSingleLine;
+    for (const QString& line : shown) {
+        const int advance = fontMetrics().horizontalAdvance(line);
+        if (advance <= area.width()) {
+            style()->drawItemText(&painter, QRect(area.left(), top, area.width(), lineHeight), flags,
+                                  palette(), isEnabled(), line, foregroundRole());
+        } else {
+            // A word wider than the label (a large total): condensed to the label's width,
+            // so that none of its digits is cut off.
+            painter.save();
+            painter.translate(area.left(), top);
+            painter.scale(qreal(area.width()) / advance, 1);
+            style()->drawItemText(&painter, QRect(0, 0, advance, lineHeight), flags, palette(), isEnabled(),
+                                  line, foregroundRole());
+            painter.restore();
+        }
+        top += lineHeight;
+    }
 }
 
 // --- TEdit

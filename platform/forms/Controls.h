@@ -99,6 +99,8 @@ public:
 };
 
 // Text at the top, left-aligned, plain text; sized to its text unless autoSize is off.
+// Word wrap breaks lines only at blanks (and at line breaks): a word wider than the label,
+// a number say, stays whole on its line, drawn condensed to the label's width.
 class TLabel : public QLabel {
     Q_OBJECT
 
@@ -109,9 +111,17 @@ public:
     QString caption() const { return text(); }
     void setAutoSize(bool on);
     bool autoSize() const { return m_autoSize; }
+    void setWordWrap(bool on);
+    bool wordWrap() const { return m_wordWrap; }
+    // The lines of the caption as the label paints them.
+    QStringList lines() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool m_autoSize = true;
+    bool m_wordWrap = false;
 };
 
 class TEdit : public QLineEdit {

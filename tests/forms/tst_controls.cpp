@@ -1,6 +1,7 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/Menus.h"
 #include "platform/text/Exceptions.h"
+#include "platform/text/NumberFormat.h"
 #include "tests/support/WindowKeys.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
@@ -320,6 +322,70 @@ private slots:
         QVERIFY(l->wordWrap());
         QCOMPARE(l->palette().color(QPalette::WindowText), QColor(Qt::blue));
         QCOMPARE(l->text(), QStringLiteral("1.234,50"));
+    }
+
+    // Word wrap breaks only at blanks: a total stays whole on one line, right-aligned, under
+    // either kind of separators, and every character of it is painted (a line wider than
+    // the label is condensed to its width). The painting itself is checked: within each
+    // line's band the ink ends at the right edge and reaches back over the line's width;
+    // changing the first digit of a total changes what is painted.
+    void labelWrapsOnlyAtBlanks_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("lines");
+        const FormatSettings comma{QLatin1Char('.'), QLatin1Char(','), QStringLiteral("R$")};
+        const FormatSettings point{QLatin1Char(','), QLatin1Char('.'), QStringLiteral("$")};
+        for (const auto& [name, settings] : {std::pair{"comma", comma}, std::pair{"point", point}})
+            for (const char* format : {"%8.6n", "%8.2n"})
+                for (const double value : {22.0, 1234.5, 1234500.0, 999999999.99, -999999999.99}) {
+                    const QString text = formatNumber(QLatin1String(format), value, settings);
+                    QTest::addRow("%s %s %s", name, format, qPrintable(text)) << text << QStringList{text};
+                }
+        QTest::newRow("words") << "Total da venda/devolução" << QStringList{"Total da", "venda/devolução"};
+        QTest::newRow("line break") << "1,00\n2,00" << QStringList{"1,00", "2,00"};
+        QTest::newRow("blanks at the break") << "Quantidade   saída" << QStringList{"Quantidade", "saída"};
+    }
+    void labelWrapsOnlyAtBlanks() {
+        QFETCH(QString, caption);
+        QFETCH(QStringList, lines);
+        TForm form;
+        auto* l = new TLabel(QString(), &form);
+        l->setAutoSize(false);
+        l->setGeometry(2, 15, 100, 22 * int(lines.size()));
+        l->setFont(pixelFont(QStringLiteral("Times New Roman"), 20));
+        l->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        l->setWordWrap(true);
+        const auto painted = [l](const QString& text) {
+            l->setCaption(text);
+            QImage image(l->size(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            l->render(&image, QPoint(), QRegion(), QWidget::DrawChildren); // the text alone
+            return image;
+        };
+        const QImage image = painted(caption);
+        QCOMPARE(l->lines(), lines);
+
+        const QFontMetrics metrics(l->font());
+        for (int i = 0; i < lines.size(); ++i) {
+            int left = image.width();
+            int right = -1;
+            for (int y = i * metrics.height(); y < (i + 1) * metrics.height() && y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            const int expectedLeft = std::max(0, 100 - metrics.horizontalAdvance(lines[i].trimmed()));
+            QVERIFY2(right >= 100 - 1 - metrics.maxWidth() && right < 100,
+                     qPrintable(QString::number(right)));
+            QVERIFY2(std::abs(left - expectedLeft) <= 3,
+                     qPrintable(QStringLiteral("%1 ~ %2").arg(left).arg(expectedLeft)));
+        }
+        const qsizetype firstDigit = caption.indexOf(QRegularExpression(QStringLiteral("[0-9]")));
+        if (firstDigit >= 0) {
+            QString other = caption;
+            other[firstDigit] = caption[firstDigit] == u'1' ? u'7' : u'1';
+            QVERIFY(painted(other) != image);
+        }
     }
 
     void labelSizedToItsText() {

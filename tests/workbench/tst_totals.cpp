@@ -73,6 +73,8 @@ private slots:
         w.TFormulacao1.post();
         QCOMPARE(w.ETotal->caption(), QStringLiteral("1.234,500000"));
         QCOMPARE(w.LCusto->caption(), QStringLiteral("4.950,00"));
+        QCOMPARE(w.ETotal->lines(), QStringList{"1.234,500000"}); // one line, not "1." and the rest
+        QCOMPARE(w.LCusto->lines(), QStringList{"4.950,00"});
         QCOMPARE(w.TFormulacao1.recNo(), 0);
         // Deleting a line recomputes at once.
         w.TFormulacao1.last();
