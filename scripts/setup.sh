@@ -15,7 +15,7 @@ done
 
 packages=(
   cmake g++ ninja-build git clang-format
-  qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
+  qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev qt6-translations-l10n
   libqt6sql6-sqlite libqt6sql6-ibase libqt6sql6-odbc
   unixodbc unixodbc-dev libsqliteodbc
   xvfb xauth xdotool imagemagick poppler-utils

@@ -6,6 +6,10 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QTranslator>
 #include <cstdio>
 
 namespace plat {
@@ -15,6 +19,20 @@ namespace {
 Application* s_instance = nullptr;
 
 } // namespace
+
+bool installQtTranslations(const QLocale& locale) {
+    static QPointer<QTranslator> installed;
+    delete installed.data();
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    return true;
+}
 
 Application::Application(int& argc, char** argv) {
     Q_ASSERT(!s_instance);
@@ -29,6 +47,7 @@ Application::Application(int& argc, char** argv) {
     }
     // The main form's closing ends the program, whatever other windows are open.
     QApplication::setQuitOnLastWindowClosed(false);
+    installQtTranslations(QLocale::system());
     s_instance = this;
 }
 

@@ -7,17 +7,25 @@
 #include <vector>
 
 class QApplication;
+class QLocale;
 
 namespace plat {
 
 class TForm;
+
+// Qt's own texts (the edit boxes' menus, standard dialogs) in the language of `locale`,
+// from Qt's translations installed on the machine; replaces the ones installed before.
+// False when the machine has none for that language: Qt's texts stay English. The
+// platform's own texts are not translated.
+bool installQtTranslations(const QLocale& locale);
 
 // The one application object of the process: owns the Qt application and every form.
 // Layout is in pixels at 96 dpi: Qt's screen scaling is switched off before the Qt
 // application is created.
 class Application {
 public:
-    // Creates the Qt application; when one exists already (tests), uses it as it is.
+    // Creates the Qt application; when one exists already (tests), uses it as it is. Qt's
+    // own texts follow the system's language (installQtTranslations).
     Application(int& argc, char** argv);
     ~Application(); // destroys the forms, newest first, then the Qt application
     Application(const Application&) = delete;

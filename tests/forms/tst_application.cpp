@@ -1,8 +1,13 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/Controls.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/forms/Guard.h"
 #include "platform/text/Exceptions.h"
 
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
 #include <stdexcept>
@@ -63,6 +68,34 @@ class TestApplication : public QObject {
     Q_OBJECT
 
 private slots:
+    // Qt's own texts (an edit box's menu) follow the language; the platform's own texts,
+    // the grid's "Delete record?" box among them, stay as they are.
+    void qtTextsFollowTheLanguage() {
+        QVERIFY(installQtTranslations(QLocale(QLocale::Portuguese, QLocale::Brazil)));
+        QLineEdit edit;
+        const auto menuTexts = [&edit] {
+            const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+            QStringList texts;
+            for (const QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    texts << action->text().section(u'\t', 0, 0);
+            return texts;
+        };
+        QCOMPARE(menuTexts(), (QStringList{"&Desfazer", "&Refazer", "Recor&tar", "&Copiar", "C&olar",
+                                           "Excluir", "Selecionar tudo"}));
+        const auto box = createMessageBox(
+            {"Confirmar", "Delete record?", TMsgDlgType::Confirmation, {TMsgDlgBtn::OK, TMsgDlgBtn::Cancel}});
+        QCOMPARE(box->text(), QStringLiteral("Delete record?"));
+        QStringList buttons;
+        for (const QAbstractButton* button : box->buttons())
+            buttons << button->text();
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{"Cancelar", "OK"}));
+
+        QVERIFY(!installQtTranslations(QLocale::c())); // none for C: English again
+        QCOMPARE(menuTexts().front(), QStringLiteral("&Undo"));
+    }
+
     void guardedRoutesErrors_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("completed");

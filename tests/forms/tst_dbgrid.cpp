@@ -11,8 +11,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QSqlQuery>
 #include <QVBoxLayout>
@@ -450,6 +452,39 @@ private slots:
         list->showPopup();
         QCOMPARE(f.produtos.recNo(), 0);
         list->hidePopup();
+    }
+
+    // The drop-down editor has the edit menu of a read-only edit box: Copy copies the
+    // entry shown; the other items are there, disabled.
+    void lookupListHasTheEditMenu() {
+        Fixture f;
+        QVERIFY(f.show());
+        f.grid->setSelectedIndex(1);
+        testsupport::sendKeys(f.grid, QStringLiteral("{Enter}"));
+        QComboBox* list = f.grid->pickList();
+        QVERIFY(list->isVisible() && list->hasFocus());
+        QApplication::clipboard()->clear();
+        QStringList items;
+        QTimer::singleShot(0, list, [&items] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QAction* copy = nullptr;
+            for (QAction* action : menu->actions()) {
+                if (action->isSeparator())
+                    continue;
+                const QString text = action->text().section(u'\t', 0, 0);
+                items << text + (action->isEnabled() ? "" : " (off)");
+                if (text == QLatin1String("&Copy"))
+                    copy = action;
+            }
+            menu->setActiveAction(copy);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), list->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(list, &event);
+        QCOMPARE(items, (QStringList{"&Undo (off)", "&Redo (off)", "Cu&t (off)", "&Copy", "&Paste (off)",
+                                     "Delete (off)", "Select All (off)"}));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Linha"));
     }
 
     void lookupPickRefusedByTheKeyHandlerKeepsTheValue() {
