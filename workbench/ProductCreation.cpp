@@ -33,6 +33,8 @@ void ProductCreation::run() {
 }
 
 void ProductCreation::steps() {
+    // A description being typed is the new product's description.
+    w.TTransformacao.updateRecord();
     TDataSet::ControlsDisabled suspended(w.TFormulacao1);
     w.TFormulacao1.first();
     if (w.TFormulacao1.isEmpty()) {

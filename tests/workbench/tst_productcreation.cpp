@@ -2,6 +2,7 @@
 // product of the header and its input line, stored together or not at all.
 #include "CommandTestSupport.h"
 
+#include "platform/forms/DBControls.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/NumberFormat.h"
 
@@ -187,12 +188,15 @@ private slots:
                  QStringList{"000021"});
     }
 
-    // A pending description is stored with the made product; a pending line is stored first.
+    // A description being typed is the new product's and is stored with the made product;
+    // a pending line is stored first.
     void pendingChanges() {
         Window f(kind(), formulas());
         TFFormula02& w = f.w();
-        w.TTransformacao.edit();
-        w.TTransformacaoProjeto->setAsString("Camisa azul");
+        w.DBEdit1->setFocus();
+        QTest::keyClick(w.DBEdit1, Qt::Key_End);
+        QTest::keyClicks(w.DBEdit1, " azul");
+        QCOMPARE(w.TTransformacao.state(), TDataSetState::Edit);
         w.TFormulacao1.first();
         w.TFormulacao1.edit();
         w.TFormulacao1Quantidade->setAsFloat(4); // stored as -4
