@@ -3,6 +3,7 @@
 #include "platform/data/Database.h"
 #include "platform/data/RowStore.h"
 #include "platform/text/Exceptions.h"
+#include "platform/text/TextSize.h"
 
 #include <QHash>
 #include <algorithm>
@@ -229,7 +230,7 @@ void TDataSet::setFieldValue(TField& field, const QVariant& value) {
     checkEditing(field);
     QVariant v = RowStore::normalised(field.dataType(), value);
     if (field.dataType() == TFieldType::String && field.size() > 0 && v.isValid())
-        v = v.toString().left(field.size());
+        v = cutToSize(v.toString(), field.size());
     m_buffer[size_t(field.m_slot)] = v;
     m_assigned[size_t(field.m_slot)] = true;
     m_modified = true;

@@ -5,6 +5,7 @@
 #include "platform/text/Convert.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/NumberFormat.h"
+#include "platform/text/TextSize.h"
 
 namespace plat {
 
@@ -92,7 +93,7 @@ void TField::setValue(const QVariant& value) {
 void TField::setAsString(const QString& text) {
     switch (m_type) {
     case TFieldType::String:
-        setValue(m_size > 0 ? text.left(m_size) : text);
+        setValue(m_size > 0 ? cutToSize(text, m_size) : text);
         return;
     case TFieldType::Float:
     case TFieldType::Currency:

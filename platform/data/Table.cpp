@@ -4,6 +4,7 @@
 #include "platform/data/RowStore.h"
 #include "platform/data/SqlAccess.h"
 #include "platform/text/Exceptions.h"
+#include "platform/text/TextSize.h"
 
 #include <QSqlDriver>
 #include <QSqlIndex>
@@ -245,7 +246,7 @@ void TTable::findNearest(const QVariantList& keyValues) {
         const TField& f = fieldByName(names[i]);
         QVariant wanted = keyValues[i];
         if (f.dataType() == TFieldType::String && f.size() > 0 && wanted.isValid())
-            wanted = wanted.toString().left(f.size());
+            wanted = cutToSize(wanted.toString(), f.size());
         keys.emplace_back(f.m_slot, wanted);
     }
     int target = store().size() - 1;

@@ -3,6 +3,7 @@
 #include "platform/data/Dataset.h"
 #include "platform/forms/Column.h"
 #include "platform/forms/Guard.h"
+#include "platform/forms/TextSizeValidator.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -174,7 +175,7 @@ void TCellEditor::show(const TColumn& column, int index, int row, const QRect& c
         fillList();
     } else {
         m_shown = m_line;
-        m_line->setMaxLength(f.dataType() == TFieldType::String && f.size() > 0 ? f.size() : 32767);
+        limitToFieldSize(m_line, &f);
         m_line->setText(f.editText());
         m_line->selectAll();
     }

@@ -1,6 +1,7 @@
 #include "platform/forms/DBControls.h"
 
 #include "platform/forms/Guard.h"
+#include "platform/forms/TextSizeValidator.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -130,7 +131,7 @@ void TDBEdit::reload(bool force) {
         return;
     m_modified = false;
     const TField* f = m_link.field();
-    setMaxLength(f && f->dataType() == TFieldType::String && f->size() > 0 ? f->size() : 32767);
+    limitToFieldSize(this, f);
     if (!m_link.hasRow())
         setText(QString());
     else

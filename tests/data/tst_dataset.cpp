@@ -369,6 +369,49 @@ private slots:
         w.headers.cancel();
     }
 
+    // Text is cut at whole characters, whichever way it is written, and the database stores
+    // and returns it as it was cut: a character outside the Basic Multilingual Plane (a
+    // surrogate pair in UTF-16) is kept or dropped whole.
+    void textIsCutAtWholeCharacters_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("asString");
+        const QString emoji = QStringLiteral("\U0001F600");
+        const QString letters49 = QString(49, u'a');
+        for (const bool asString : {true, false}) {
+            const char* how = asString ? "as text" : "as value";
+            QTest::addRow("49 letters and an emoji, %s", how)
+                << letters49 + emoji << letters49 + emoji << asString;
+            QTest::addRow("50 letters and an emoji, %s", how)
+                << letters49 + "b" + emoji << letters49 + "b" << asString;
+            QTest::addRow("51 emoji, %s", how) << emoji.repeated(51) << emoji.repeated(50) << asString;
+        }
+    }
+    void textIsCutAtWholeCharacters() {
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        QFETCH(bool, asString);
+        {
+            Workbench w;
+            w.headers.open();
+            w.headers.append();
+            w.headers.fieldByName("Transformacao").setAsString("00009");
+            TField& projeto = w.headers.fieldByName("Projeto");
+            asString ? projeto.setAsString(text) : projeto.setValue(text);
+            QCOMPARE(projeto.asString(), stored);
+            w.headers.post();
+        }
+        QSqlQuery q(m_db->raw());
+        QVERIFY(q.exec(QStringLiteral("SELECT Projeto FROM Transformacao2 WHERE Transformacao = '00009'")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), stored);
+        Workbench again;
+        again.headers.open();
+        again.headers.last();
+        QCOMPARE(again.headers.fieldByName("Transformacao").asString(), QStringLiteral("00009"));
+        QCOMPARE(again.headers.fieldByName("Projeto").asString(), stored);
+    }
+
     void postedRowIsReadBack() {
         Workbench w;
         w.produtos.open();

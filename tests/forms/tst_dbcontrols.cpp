@@ -3,6 +3,7 @@
 #include "platform/forms/DBControls.h"
 #include "platform/forms/Dialogs.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WindowKeys.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -72,6 +73,28 @@ class TestDBControls : public QObject {
     Q_OBJECT
 
 private slots:
+    // The box holds at most the field's size in characters, counted as the field counts
+    // them: an emoji (two UTF-16 units) is taken whole as the 50th character and refused
+    // whole as the 51st, typed or pasted; what is stored is valid text.
+    void textIsLimitedAtWholeCharacters() {
+        Fixture f;
+        f.headers.open();
+        QVERIFY(f.showWithFocusInEdit());
+        const QString emoji = QStringLiteral("\U0001F600");
+        const QString letters49 = QString(49, u'a');
+        f.description->selectAll();
+        testsupport::sendKeys(f.description, letters49 + emoji + emoji + "b");
+        QCOMPARE(f.description->text(), letters49 + emoji);
+        f.description->selectAll();
+        testsupport::sendKeys(f.description, "{Backspace}" + letters49.left(48) + "b");
+        QApplication::clipboard()->setText(emoji + "cd");
+        f.description->paste(); // as the box's own menu does
+        QCOMPARE(f.description->text(), letters49.left(48) + "b" + emoji);
+        f.description->updateRecord();
+        f.headers.post();
+        QCOMPARE(f.storedProject("00001"), letters49.left(48) + "b" + emoji);
+    }
+
     void textFollowsTheCurrentRow() {
         Fixture f;
         QCOMPARE(f.code->text(), QString());
@@ -93,7 +116,8 @@ private slots:
         Fixture f;
         f.headers.open();
         QCOMPARE(f.description->text(), QStringLiteral("Camisa"));
-        QCOMPARE(f.description->maxLength(), 50);
+        f.description->setText(QString(60, u'x')); // limited to the field's 50 characters
+        QCOMPARE(f.description->text(), QString(50, u'x'));
         f.headers.next();
         QCOMPARE(f.description->text(), QStringLiteral("Saia"));
     }

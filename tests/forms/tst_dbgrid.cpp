@@ -288,6 +288,16 @@ private slots:
         QCOMPARE(atApplication.events.size(), 1); // every key came in one event object
     }
 
+    // The cell editor holds at most the field's size in characters: an emoji (two UTF-16
+    // units) as the 15th character of a product code is taken whole, a 16th is refused.
+    void cellEditorTakesWholeCharacters() {
+        Fixture f;
+        QVERIFY(f.show());
+        const QString code = QStringLiteral("ABCDEFGHIJKLMN\U0001F600");
+        testsupport::sendKeys(f.grid, code + "Z{Tab}");
+        QCOMPARE(f.field("Produto"), code);
+    }
+
     void nonNumberInAFloatColumnShowsOneError() {
         Fixture f;
         QVERIFY(f.show());

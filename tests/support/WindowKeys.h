@@ -42,10 +42,14 @@ inline void sendKeys(QWidget* inWindow, const QString& script) {
             sendKey(inWindow, key.key(), key.keyboardModifiers());
             continue;
         }
-        // Characters: the key of the upper-case letter or the digit, the character as text.
+        // Characters: the key of the upper-case letter or the digit, the character as text
+        // (a character outside the Basic Multilingual Plane is one key of two UTF-16 units).
         const QChar upper = c.toUpper();
         const Qt::Key key = upper.unicode() < 0x80 ? Qt::Key(upper.unicode()) : Qt::Key_unknown;
-        sendKey(inWindow, key, Qt::NoModifier, QString(c));
+        const bool pair = c.isHighSurrogate() && i + 1 < script.size() && script.at(i + 1).isLowSurrogate();
+        sendKey(inWindow, key, Qt::NoModifier, script.mid(i, pair ? 2 : 1));
+        if (pair)
+            ++i;
     }
 }
 
