@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <vector>
@@ -21,6 +22,7 @@ using plat::SqlDbms;
 
 constexpr quint32 Seed = 20240517;
 constexpr int MinimumForFormulas = 10;
+constexpr int ServiceGroup = 10; // "Serviços", the last of the named groups
 
 // One transaction on a plain Qt connection; rolled back unless committed.
 class Transaction {
@@ -158,13 +160,23 @@ public:
                   u"(54)3222-1234"_qs});
     }
 
-    void groupsAndSuppliers() {
+    // Ten groups (the tenth for services) and twenty suppliers, more in larger catalogues:
+    // one group per 500 products and one supplier per 100, numbered on after the named ones.
+    void groupsAndSuppliers(int products) {
+        const int named = int(std::size(Suppliers));
+        m_groups = std::clamp(products / 500, ServiceGroup, 9999);
+        m_suppliers = std::clamp(products / 100, named, 99999);
         Inserter groups(m_db, QStringLiteral("Cad_Grupos"), {"Grupo", "Descricao"});
-        for (int i = 0; i < int(std::size(GroupNames)); ++i)
-            groups.add({code(i + 1, 4), GroupNames[i]});
+        for (int i = 0; i < m_groups; ++i) {
+            const QString grupo = code(i + 1, 4);
+            groups.add({grupo, i < ServiceGroup ? GroupNames[i]
+                                                : GroupNames[i % (ServiceGroup - 1)] + u' ' + grupo});
+        }
         Inserter suppliers(m_db, QStringLiteral("Cad_Fornecedores"), {"Fornecedor", "Fantasia"});
-        for (int i = 0; i < int(std::size(Suppliers)); ++i)
-            suppliers.add({code(i + 1, 5), Suppliers[i]});
+        for (int i = 0; i < m_suppliers; ++i) {
+            const QString fornecedor = code(i + 1, 5);
+            suppliers.add({fornecedor, i < named ? Suppliers[i] : Suppliers[i % named] + u' ' + fornecedor});
+        }
     }
 
     void priceTableAndCustomer() {
@@ -243,10 +255,17 @@ public:
             const bool servico = !made && i % 71 == 0;
             const bool inativo = !made && i % 97 == 0;
             const bool bloqueado = !made && i % 53 == 0;
-            const int grupo = servico ? 10 : 1 + int(m_rng.bounded(9));
+            int grupo = ServiceGroup;
+            if (!servico) { // any group but the services'
+                grupo = 1 + int(m_rng.bounded(quint32(m_groups - 1)));
+                if (grupo >= ServiceGroup)
+                    ++grupo;
+            }
             const QDateTime compra =
                 firstPurchase.addDays(m_rng.bounded(540)).addSecs(m_rng.bounded(9 * 3600));
             const double minimo = double(m_rng.bounded(30));
+            const QVariant fornecedor =
+                i % 43 == 0 ? NullText : QVariant(code(1 + int(m_rng.bounded(quint32(m_suppliers))), 5));
 
             rows.add({produto,
                       descricao,
@@ -262,7 +281,7 @@ public:
                       inativo ? u"T"_qs : u"F"_qs,
                       servico ? u"T"_qs : u"F"_qs,
                       i % 41 == 0 ? NullText : QVariant(code(grupo, 4)),
-                      i % 43 == 0 ? NullText : QVariant(code(1 + int(m_rng.bounded(20)), 5)),
+                      fornecedor,
                       QStringLiteral("%1-%2")
                           .arg(QChar(u'A' + i % 26))
                           .arg(int(m_rng.bounded(100000)), 5, 10, QLatin1Char('0')),
@@ -364,6 +383,8 @@ private:
     double m_costs[10] = {};
     QString m_madeProduct;
     int m_width = 6;
+    int m_groups = 0;
+    int m_suppliers = 0;
 };
 
 } // namespace
@@ -372,7 +393,7 @@ void fillDemo(QSqlDatabase& db, plat::SqlDbms dbms, int products) {
     Transaction transaction(db);
     DemoWriter writer(db, dbms);
     writer.company();
-    writer.groupsAndSuppliers();
+    writer.groupsAndSuppliers(std::max(0, products));
     writer.priceTableAndCustomer();
     writer.products(std::max(0, products));
     writer.formulas();
