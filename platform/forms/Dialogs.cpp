@@ -1,5 +1,7 @@
 #include "platform/forms/Dialogs.h"
 
+#include "platform/forms/Application.h"
+#include "platform/forms/Controls.h"
 #include "platform/forms/HeldMessages.h"
 
 #include <QAbstractButton>
@@ -8,6 +10,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <algorithm>
 #include <cstdio>
@@ -96,7 +99,11 @@ TModalResult show(const ShownDialog& dialog) {
         return byDefault;
     }
     const std::unique_ptr<QMessageBox> box = createMessageBox(dialog);
+    const QPointer<QWidget> owner = box->parentWidget();
     box->exec();
+    // The window the box came from takes the keys again, with or without a window manager.
+    if (owner && owner->isVisible())
+        owner->activateWindow();
     return resultOf(*box);
 }
 
@@ -184,7 +191,12 @@ std::optional<TMsgDlgBtn> escapeButton(const std::vector<TMsgDlgBtn>& buttons) {
 }
 
 std::unique_ptr<QMessageBox> createMessageBox(const ShownDialog& dialog) {
-    auto box = std::make_unique<PlatMessageBox>(QApplication::activeWindow());
+    // Over the active window; while none is (one has just closed), over the main form.
+    QWidget* owner = QApplication::activeWindow();
+    TForm* mainForm = Application::instance() ? Application::instance()->mainForm() : nullptr;
+    if ((!owner || !owner->isVisible()) && mainForm && mainForm->isVisible())
+        owner = mainForm;
+    auto box = std::make_unique<PlatMessageBox>(owner);
     box->setWindowTitle(dialog.caption);
     box->setText(dialog.text);
     box->setTextFormat(Qt::PlainText);

@@ -421,6 +421,39 @@ private slots:
         QCOMPARE(e->focusPolicy(), Qt::ClickFocus);
     }
 
+    // Enter and typed characters reach the key-press handler first: 0 swallows the key,
+    // another character is typed instead, a failing handler swallows it too.
+    void editKeyPress() {
+        TForm form;
+        auto* e = new TEdit(&form);
+        QList<QChar> seen;
+        e->onKeyPress = [&](QChar& key) {
+            seen << key;
+            if (key == QChar(13) || key == u'x')
+                key = QChar(0);
+            else if (key == u'a')
+                key = u'b';
+            else if (key == u'!')
+                throw EAbort();
+        };
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        e->setFocus();
+        QTest::keyClicks(e, QStringLiteral("1xa!2"));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(e, &enter);
+        QVERIFY(enter.isAccepted());
+        QTest::keyClick(e, Qt::Key_Left);
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier); // no character: not seen
+        QCOMPARE(seen, (QList<QChar>{u'1', u'x', u'a', u'!', u'2', QChar(13)}));
+        QCOMPARE(e->text(), QStringLiteral("1b2"));
+        // Without a handler Enter goes on to the parent, as a line edit does.
+        e->onKeyPress = nullptr;
+        QKeyEvent passed(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(e, &passed);
+        QVERIFY(!passed.isAccepted());
+    }
+
     void editChangeErrorIsContained() {
         TForm form;
         auto* e = new TEdit(&form);
@@ -495,6 +528,30 @@ private slots:
             QCOMPARE(shows, 2);
             delete form;
         }
+    }
+
+    // The outer size is the client area in the designed frame and caption.
+    void outerSize() {
+        TForm form;
+        form.setOuterSize(1013, 635);
+        QCOMPARE(form.size(), QSize(1005, 608));
+        QCOMPARE(form.outerWidth(), 1013);
+        form.setOuterWidth(963);
+        QCOMPARE(form.size(), QSize(955, 608));
+    }
+
+    // The window that was active has the focus again when the modal one closes.
+    void showModalGivesTheFocusBack() {
+        TForm main;
+        auto* box = new TEdit(&main);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        box->setFocus();
+        TForm finder;
+        finder.onShow = [&] { QTimer::singleShot(50, &finder, [&] { finder.close(); }); };
+        finder.showModal();
+        QTRY_COMPARE(QApplication::activeWindow(), &main);
+        QCOMPARE(QApplication::focusWidget(), box);
     }
 
     void showModalReturnsCancelOnClose() {

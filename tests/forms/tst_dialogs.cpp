@@ -1,6 +1,10 @@
 #include "platform/forms/Dialogs.h"
 
+#include "platform/forms/Application.h"
+#include "platform/forms/Controls.h"
+
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -284,6 +288,27 @@ private slots:
         QTimer::singleShot(0, b, [b] { QTest::keyClick(b, Qt::Key_Escape); });
         box->exec();
         QCOMPARE(resultOf(*box), TModalResult::Closed);
+    }
+
+    // A box shown just after a window closed (none active) stands over the main form,
+    // which has the keys again once the box is answered.
+    void boxAfterAWindowClosedBelongsToTheMainForm() {
+        int argc = 1;
+        Application app(argc, nullptr);
+        TForm* main = app.createForm<TForm>();
+        main->show();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        TForm* other = app.createForm<TForm>();
+        other->show();
+        QVERIFY(QTest::qWaitForWindowActive(other));
+        other->hide();
+        QCOMPARE(createMessageBox(yesNo())->parentWidget(), main);
+        QTimer::singleShot(0, [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+        showMessage(QStringLiteral("Produto bloqueado para venda."));
+        QTRY_COMPARE(QApplication::activeWindow(), main);
     }
 };
 
