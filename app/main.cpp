@@ -8,6 +8,7 @@ int main(int argc, char** argv) {
     plat::Application app(argc, argv);
     FFormula02 = app.createForm<TFFormula02>();
     FRel_Formulas2 = app.createForm<TFRel_Formulas2>();
+    NewFormulaReport = &TFRel_Formulas2::create;
     app.run();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "platform/text/NumberFormat.h"
 #include "schema/Connection.h"
 #include "workbench/FormulaRelease.h"
+#include "workbench/FormulaReport.h"
 #include "workbench/OpenedFor.h"
 #include "workbench/ProductCreation.h"
 
@@ -20,6 +21,7 @@ bool ConfirmarExclusao = false;
 double QuantidadeTotal = 0.0;
 double CustoTotal = 0.0;
 TFFormula02* FFormula02 = nullptr;
+std::function<FormulaReport&()> NewFormulaReport;
 
 namespace {
 
@@ -369,4 +371,10 @@ void TFFormula02::SpeedButton2Click() {
     FormulaRelease(*this).run();
 }
 
-void TFFormula02::SBClientesSimplesClick() {}
+void TFFormula02::SBClientesSimplesClick() {
+    if (!NewFormulaReport)
+        return;
+    FormulaReport& report = NewFormulaReport();
+    OpenedFor letterhead(report.letterhead()); // closed however the preview ends
+    report.preview();
+}
