@@ -100,6 +100,8 @@ void TQuickRep::preview() {
     QPointer<TQRStandardPreview> window =
         new TQRStandardPreview(this, std::make_shared<const ReportPages>(prepare()));
     window->showMaximized();
+    window->raise();
+    window->activateWindow();
     const Application* app = Application::instance();
     while (window && !window->closed() && !(app && app->terminated()))
         Application::handleMessage();
