@@ -119,7 +119,12 @@ TQRStandardPreview::~TQRStandardPreview() = default;
 QAction* TQRStandardPreview::addButton(int glyph, const QString& hint, void (TQRStandardPreview::*slot)()) {
     QAction* action = findChild<QToolBar*>()->addAction(previewGlyph(PreviewGlyph(glyph)), hint);
     action->setToolTip(hint);
-    connect(action, &QAction::triggered, this, [this, slot] { guarded([&] { (this->*slot)(); }); });
+    connect(action, &QAction::triggered, this, [this, slot] {
+        guarded([&] { (this->*slot)(); });
+        // The keys come back here once a dialog of the button has closed.
+        if (isVisible() && !m_closed)
+            activateWindow();
+    });
     return action;
 }
 

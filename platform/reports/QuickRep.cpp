@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 
 namespace plat {
 
@@ -99,6 +100,9 @@ ReportPages TQuickRep::prepare() {
 void TQuickRep::preview() {
     QPointer<TQRStandardPreview> window =
         new TQRStandardPreview(this, std::make_shared<const ReportPages>(prepare()));
+    // Filling the screen first keeps it full where no window manager maximizes windows.
+    if (const QScreen* screen = window->screen())
+        window->setGeometry(screen->availableGeometry());
     window->showMaximized();
     window->raise();
     window->activateWindow();
