@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/data/Dataset.h"
+#include "platform/data/Table.h"
 #include "platform/forms/Controls.h"
 #include "platform/reports/QuickRep.h"
 #include "workbench/FormulaReport.h"

@@ -1,6 +1,6 @@
 // The band engine over a real SQLite table: band order, page breaks, events, empty
 // sub-details, the walk of the datasets, data-aware texts with masks, what a page holds.
-#include "platform/data/Dataset.h"
+#include "platform/data/Table.h"
 #include "platform/reports/PagePainter.h"
 #include "platform/reports/QuickRep.h"
 #include "platform/text/Exceptions.h"
