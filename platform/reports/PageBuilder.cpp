@@ -30,9 +30,12 @@ PageBuilder::PageBuilder(ReportPages& pages, const QMarginsF& margins, TQRBand* 
 
 PageBuilder::~PageBuilder() = default;
 
+void PageBuilder::begin() {
+    newPage();
+}
+
 void PageBuilder::printBand(TQRBand& band) {
-    if (m_pages.pages.empty())
-        newPage();
+    Q_ASSERT(!m_pages.pages.empty());
     bool print = true;
     if (band.beforePrint)
         band.beforePrint(band, print);
@@ -44,11 +47,6 @@ void PageBuilder::printBand(TQRBand& band) {
     }
     if (band.afterPrint)
         band.afterPrint(band, print);
-}
-
-void PageBuilder::finish() {
-    if (m_pages.pages.empty())
-        newPage();
 }
 
 void PageBuilder::newPage() {

@@ -23,11 +23,11 @@ public:
     PageBuilder(const PageBuilder&) = delete;
     PageBuilder& operator=(const PageBuilder&) = delete;
 
+    // Begins the first page, with its page header.
+    void begin();
     // Runs the band's before-print event, places the band (on a new page when it does
-    // not fit), then runs its after-print event. The first call begins the first page.
+    // not fit), then runs its after-print event.
     void printBand(TQRBand& band);
-    // Begins the first page when no band has printed.
-    void finish();
 
 private:
     void newPage();

@@ -87,7 +87,7 @@ ReportPages TQuickRep::prepare() {
     ReportPages pages;
     pages.paperSize = paperSize();
     PageBuilder builder(pages, margins(), bandOfType(TQRBandType::PageHeader));
-    builder.finish(); // the first page, with its page header
+    builder.begin();
     if (TQRBand* title = bandOfType(TQRBandType::Title))
         builder.printBand(*title);
     for (TQRSubDetail* band : m_subDetails)
