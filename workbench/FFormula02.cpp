@@ -198,7 +198,7 @@ void TFFormula02::numberHeader(TTable& cursor, TField& cursorCode, TField& newCo
     OpenedFor opened(cursor);
     cursor.last();
     ContarRegistro.setCasasDecimais(5);
-    if (cursor.recordCount() != 0)
+    if (!cursor.isEmpty())
         setCodeAfter(newCode, strToInt(cursorCode.asString()));
     else
         newCode.setAsString(QStringLiteral("00001"));

@@ -84,6 +84,18 @@ private:
 
 } // namespace
 
+QString SqlDialect::selectFirst(const QString& selectSql, int rows) const {
+    switch (m_dbms) {
+    case SqlDbms::Firebird:
+        return selectSql + QStringLiteral(" ROWS %1").arg(rows);
+    case SqlDbms::MSSqlServer:
+        return QStringLiteral("SELECT TOP %1").arg(rows) + selectSql.mid(6);
+    case SqlDbms::SQLite:
+        break;
+    }
+    return selectSql + QStringLiteral(" LIMIT %1").arg(rows);
+}
+
 bool SqlDialect::isKeyViolation(const QSqlError& error) const {
     const ErrorSigns e(error);
     // Only duplicate keys count: other constraint failures share the generic codes.

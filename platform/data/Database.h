@@ -24,6 +24,8 @@ public:
     QString insertReturning(const QString& insertSql, const QString& autoIncColumn) const;
     // Follow-up query giving the last auto-increment value of this connection.
     QString lastIdQuery() const;
+    // A SELECT limited to its first `rows` rows.
+    QString selectFirst(const QString& selectSql, int rows) const;
     bool isKeyViolation(const QSqlError& error) const;
     // A row lock that failed because a concurrent transaction changed the row, or a deadlock.
     bool isLockConflict(const QSqlError& error) const;

@@ -1,6 +1,7 @@
 #include "platform/data/Dataset.h"
 
 #include "platform/data/Database.h"
+#include "platform/data/RowSource.h"
 #include "platform/data/RowStore.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/TextSize.h"
@@ -21,6 +22,7 @@ namespace {
 
 struct TDataSet::KeyIndex {
     int field = -1;
+    int indexed = 0; // rows of the store indexed so far
     QHash<QString, int> rows;
 };
 
@@ -95,13 +97,12 @@ int TDataSet::dataFieldCount() const {
     return int(m_dataFields.size());
 }
 
-RowStore& TDataSet::newStore() {
+void TDataSet::makeStore() {
     std::vector<TFieldType> types;
     types.reserve(m_dataFields.size());
     for (TField* field : m_dataFields)
         types.push_back(field->dataType());
     m_store = std::make_unique<RowStore>(std::move(types));
-    return *m_store;
 }
 
 void TDataSet::checkActive() const {
@@ -111,13 +112,112 @@ void TDataSet::checkActive() const {
 
 void TDataSet::invalidate() {
     m_calcRow.reset();
+}
+
+void TDataSet::rowsChanged() const {
+    m_calcRow.reset();
     m_keyIndex.reset();
+}
+
+int TDataSet::fetchedCount() const {
+    if (!active() || !m_store)
+        return 0;
+    return m_store->size() + (m_state == TDataSetState::Insert ? 1 : 0);
 }
 
 int TDataSet::recordCount() const {
     if (!active() || !m_store)
         return 0;
-    return m_store->size() + (m_state == TDataSetState::Insert ? 1 : 0);
+    fetchAll();
+    return fetchedCount();
+}
+
+bool TDataSet::isEmpty() const {
+    return !active() || !m_store || !ensureRow(0);
+}
+
+bool TDataSet::canFetchMore() const {
+    return active() && m_source && m_source->canFetchMore();
+}
+
+void TDataSet::fetchMore() {
+    if (active())
+        fetchForward();
+}
+
+bool TDataSet::canFetchEarlier() const {
+    return active() && m_source && m_source->canFetchEarlier();
+}
+
+int TDataSet::fetchEarlier() {
+    return active() ? fetchBackward() : 0;
+}
+
+bool TDataSet::fetchForward() const {
+    if (!m_source || !m_source->canFetchMore())
+        return false;
+    const int from = m_store->size();
+    m_source->fetchMore(*m_store);
+    rowsRead(from);
+    return m_store->size() > from || m_source->canFetchMore();
+}
+
+void TDataSet::rowsRead(int from) const {
+    if (m_store->size() == from)
+        return;
+    // A row being appended stays after the last row read.
+    if (m_state == TDataSetState::Insert && m_insertAppended) {
+        const bool onIt = m_cur == m_insertAt;
+        m_insertAt = m_store->size();
+        if (onIt)
+            m_cur = m_insertAt;
+    }
+    m_calcRow.reset();
+}
+
+bool TDataSet::ensureRow(int row) const {
+    while (row >= fetchedCount())
+        if (!fetchForward())
+            return false;
+    return true;
+}
+
+void TDataSet::fetchAll() const {
+    while (fetchForward()) {
+    }
+}
+
+int TDataSet::fetchBackward() {
+    if (!m_source || !m_source->canFetchEarlier())
+        return 0;
+    const int count = m_source->fetchEarlier(*m_store);
+    if (count == 0)
+        return 0;
+    if (m_cur >= 0)
+        m_cur += count;
+    if (m_insertAt >= 0)
+        m_insertAt += count;
+    rowsChanged();
+    m_rowsShifted = true;
+    return count;
+}
+
+void TDataSet::replaceRows(const std::function<void(RowStore&)>& fill) {
+    m_store->clear();
+    rowsChanged();
+    m_rowsShifted = true;
+    fill(*m_store);
+    rowsRead(0);
+}
+
+void TDataSet::setSource(std::unique_ptr<RowSource> source) {
+    m_source = std::move(source);
+}
+
+void TDataSet::placeCursor(int row) {
+    m_cur = std::min(row, fetchedCount() - 1);
+    m_bof = m_cur <= 0 && !canFetchEarlier();
+    m_eof = fetchedCount() == 0;
 }
 
 bool TDataSet::rowAt(int index, int& storeIndex) const {
@@ -150,7 +250,7 @@ QVariant TDataSet::fieldValue(const TField& field) const {
         break;
     }
     const int row = m_display.value_or(m_cur);
-    if (row < 0 || row >= recordCount())
+    if (row < 0 || row >= fetchedCount())
         return {};
     if (editing() && row == m_cur)
         return m_buffer[size_t(field.m_slot)];
@@ -183,7 +283,7 @@ QVariant TDataSet::calcValue(const TField& field) const {
     if (m_calculating)
         return m_calc[size_t(field.m_slot)];
     const int row = m_display.value_or(m_cur);
-    if (row < 0 || row >= recordCount() || !onCalcFields)
+    if (row < 0 || row >= fetchedCount() || !onCalcFields)
         return {};
     const bool buffered = editing() && row == m_cur;
     if (buffered || m_calcRow != row) {
@@ -251,21 +351,26 @@ int TDataSet::findRow(const TField& keyField, const QVariant& key) const {
     if (!m_keyIndex || m_keyIndex->field != keyField.m_slot) {
         m_keyIndex = std::make_unique<KeyIndex>();
         m_keyIndex->field = keyField.m_slot;
-        m_keyIndex->rows.reserve(m_store->size());
-        for (int i = m_store->size() - 1; i >= 0; --i) {
+    }
+    const QString wanted = key.toString();
+    for (;;) {
+        // Index the rows read since the last search; the first of equal keys wins.
+        for (int& i = m_keyIndex->indexed; i < m_store->size(); ++i) {
             const QVariant v = m_store->value(i, keyField.m_slot);
-            if (v.isValid() && !v.isNull())
+            if (v.isValid() && !v.isNull() && !m_keyIndex->rows.contains(v.toString()))
                 m_keyIndex->rows.insert(v.toString(), i);
         }
+        const auto it = m_keyIndex->rows.constFind(wanted);
+        if (it != m_keyIndex->rows.constEnd()) {
+            // Store index to row index (a row being inserted shifts the rows after it).
+            const int storeIndex = it.value();
+            if (m_state == TDataSetState::Insert && m_insertAt >= 0 && storeIndex >= m_insertAt)
+                return storeIndex + 1;
+            return storeIndex;
+        }
+        if (!fetchForward())
+            return -1;
     }
-    const auto it = m_keyIndex->rows.constFind(key.toString());
-    if (it == m_keyIndex->rows.constEnd())
-        return -1;
-    // Store index to row index (a row being inserted shifts the rows after it).
-    const int storeIndex = it.value();
-    if (m_state == TDataSetState::Insert && m_insertAt >= 0 && storeIndex >= m_insertAt)
-        return storeIndex + 1;
-    return storeIndex;
 }
 
 void TDataSet::setState(TDataSetState state) {
@@ -318,8 +423,11 @@ void TDataSet::open() {
             !field->lookupDataSet()->active())
             field->lookupDataSet()->open();
     try {
-        fetchRows();
+        m_source = openRows();
+        makeStore();
+        m_source->start(*m_store);
     } catch (...) {
+        m_source.reset();
         m_store.reset();
         if (m_dynamicFrom >= 0) {
             m_fields.resize(size_t(m_dynamicFrom));
@@ -332,11 +440,13 @@ void TDataSet::open() {
     }
     m_buffer.assign(m_dataFields.size(), QVariant());
     m_assigned.assign(m_dataFields.size(), false);
+    m_insertAt = -1;
     m_cur = m_store->size() > 0 ? 0 : -1;
     m_bof = true;
     m_eof = m_store->size() == 0;
     m_modified = false;
-    invalidate();
+    rowsChanged();
+    rowsRead(0);
     setState(TDataSetState::Browse);
     fire(afterOpen);
     if (!isEmpty())
@@ -349,10 +459,11 @@ void TDataSet::close() {
     fire(beforeClose);
     m_insertAt = -1;
     m_modified = false;
+    m_source.reset();
     m_store.reset();
     m_cur = -1;
     m_bof = m_eof = true;
-    invalidate();
+    rowsChanged();
     if (m_dynamicFrom >= 0) {
         m_dataFields.resize(size_t(m_dataFields.size()) - (m_fields.size() - size_t(m_dynamicFrom)));
         m_fields.resize(size_t(m_dynamicFrom));
@@ -363,16 +474,21 @@ void TDataSet::close() {
 }
 
 void TDataSet::reload() {
-    fetchRows();
+    m_source = openRows();
+    replaceRows([this](RowStore& rows) { m_source->start(rows); });
     m_cur = m_store->size() > 0 ? 0 : -1;
     m_bof = true;
     m_eof = m_store->size() == 0;
-    invalidate();
 }
 
 void TDataSet::scrolled(int previous) {
     Q_UNUSED(previous);
     invalidate();
+    if (m_rowsShifted) {
+        // The rows read were replaced or grew at the front: the controls show them again.
+        m_rowsShifted = false;
+        notify(&TDataLink::dataSetChanged);
+    }
     notify(&TDataLink::dataSetScrolled);
     fire(afterScroll);
 }
@@ -382,9 +498,11 @@ void TDataSet::first() {
     checkBrowseMode();
     fire(beforeScroll);
     const int previous = m_cur;
-    m_cur = recordCount() > 0 ? 0 : -1;
+    if (canFetchEarlier())
+        replaceRows([this](RowStore& rows) { m_source->start(rows); });
+    m_cur = ensureRow(0) ? 0 : -1;
     m_bof = true;
-    m_eof = recordCount() == 0;
+    m_eof = m_cur < 0;
     scrolled(previous);
 }
 
@@ -393,9 +511,17 @@ void TDataSet::last() {
     checkBrowseMode();
     fire(beforeScroll);
     const int previous = m_cur;
-    m_cur = recordCount() - 1;
+    const int from = m_store->size();
+    if (m_source->fetchLast(*m_store)) {
+        rowsChanged();
+        rowsRead(0);
+        m_rowsShifted = true;
+    } else {
+        rowsRead(from);
+    }
+    m_cur = fetchedCount() - 1;
     m_eof = true;
-    m_bof = recordCount() == 0;
+    m_bof = fetchedCount() == 0;
     scrolled(previous);
 }
 
@@ -404,7 +530,12 @@ int TDataSet::moveBy(int distance) {
     checkBrowseMode();
     fire(beforeScroll);
     const int previous = m_cur;
-    const int count = recordCount();
+    if (distance > 0)
+        ensureRow(m_cur + distance);
+    else if (distance < 0)
+        while (m_cur + distance < 0 && fetchBackward() > 0) {
+        }
+    const int count = fetchedCount();
     int moved = 0;
     if (count > 0) {
         int target = m_cur + distance;
@@ -433,9 +564,8 @@ void TDataSet::setRecNo(int index) {
 
 void TDataSet::next() {
     checkActive();
-    if (m_eof && !editing()) {
+    if (m_eof && !editing())
         return;
-    }
     moveBy(1);
 }
 
@@ -473,6 +603,7 @@ void TDataSet::beginInsert(bool append) {
     const int previous = m_cur;
     const bool previousBof = m_bof, previousEof = m_eof;
     m_insertAt = append || m_cur < 0 ? m_store->size() : m_cur;
+    m_insertAppended = append || m_cur < 0;
     m_buffer.assign(m_dataFields.size(), QVariant());
     m_original = m_buffer;
     m_assigned.assign(m_dataFields.size(), false);
@@ -485,6 +616,7 @@ void TDataSet::beginInsert(bool append) {
         fire(onNewRecord);
     } catch (...) {
         m_insertAt = -1;
+        m_insertAppended = false;
         m_cur = previous;
         m_bof = previousBof;
         m_eof = previousEof;
@@ -509,7 +641,7 @@ void TDataSet::edit() {
     checkActive();
     if (editing())
         return;
-    if (recordCount() == 0) {
+    if (isEmpty()) {
         insert();
         return;
     }
@@ -535,21 +667,20 @@ void TDataSet::post() {
     fire(beforePost);
     if (m_state == TDataSetState::Insert) {
         const std::vector<QVariant> stored = storeInserted(m_buffer, m_assigned);
-        const int at = placeOf(stored, m_insertAt);
-        m_store->insert(at, stored);
-        m_cur = at;
+        const int at = m_insertAt;
+        m_insertAt = -1;
+        m_insertAppended = false;
+        m_cur = placePosted(stored, at);
     } else {
         storeUpdated(m_original, m_buffer);
         m_store->erase(m_cur);
-        const int at = placeOf(m_buffer, m_cur);
-        m_store->insert(at, m_buffer);
-        m_cur = at;
+        m_cur = placePosted(m_buffer, m_cur);
     }
-    m_insertAt = -1;
+    rowsChanged();
     m_modified = false;
     m_bof = m_eof = false;
-    invalidate();
     setState(TDataSetState::Browse);
+    m_rowsShifted = false;
     notify(&TDataLink::dataSetChanged);
     fire(afterPost);
 }
@@ -561,6 +692,7 @@ void TDataSet::cancel() {
     if (m_state == TDataSetState::Insert) {
         m_cur = std::min(m_insertAt, m_store->size() - 1);
         m_insertAt = -1;
+        m_insertAppended = false;
     }
     m_modified = false;
     m_bof = m_cur <= 0;
@@ -577,7 +709,7 @@ void TDataSet::deleteRecord() {
         cancel();
         return;
     }
-    if (recordCount() == 0)
+    if (isEmpty())
         databaseError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(m_name));
     if (m_readOnly)
         databaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(m_name));
@@ -611,12 +743,17 @@ void TDataSet::deleteRecord() {
     }
     m_modified = false;
     m_store->erase(m_cur);
-    if (m_cur >= m_store->size())
+    rowsChanged();
+    // The row that followed, else the one before.
+    if (!ensureRow(m_cur)) {
+        if (m_store->size() == 0)
+            fetchBackward();
         m_cur = m_store->size() - 1;
+    }
     m_bof = m_cur <= 0;
     m_eof = m_store->size() == 0;
-    invalidate();
     setState(TDataSetState::Browse);
+    m_rowsShifted = false;
     notify(&TDataLink::dataSetChanged);
     fire(afterDelete);
     fire(afterScroll);
@@ -625,9 +762,20 @@ void TDataSet::deleteRecord() {
 void TDataSet::refresh() {
     checkActive();
     checkBrowseMode();
+    reread();
+    m_rowsShifted = false;
+    notify(&TDataLink::dataSetChanged);
+}
+
+void TDataSet::reread() {
     const std::vector<QVariant> current = m_cur >= 0 ? m_store->values(m_cur) : std::vector<QVariant>();
     const int position = m_cur;
-    reload();
+    m_source = openRows();
+    replaceRows([this](RowStore& rows) { m_source->start(rows); });
+    ensureRow(position);
+    m_cur = m_store->size() > 0 ? 0 : -1;
+    m_bof = true;
+    m_eof = m_store->size() == 0;
     if (!current.empty() && m_store->size() > 0) {
         // Back to the same row when it is still there, else to the same position.
         int found = -1;
@@ -637,14 +785,15 @@ void TDataSet::refresh() {
         m_cur = found >= 0 ? found : std::min(position, m_store->size() - 1);
         m_bof = m_cur == 0;
     }
-    notify(&TDataLink::dataSetChanged);
 }
 
 void TDataSet::resync(int recNo) {
     checkActive();
     m_insertAt = -1;
+    m_insertAppended = false;
     m_modified = false;
     reload();
+    ensureRow(std::max(recNo, 0));
     const int count = m_store->size();
     m_cur = count == 0 ? -1 : std::clamp(recNo, 0, count - 1);
     m_bof = m_cur <= 0;
@@ -656,9 +805,7 @@ void TDataSet::resync(int recNo) {
     fire(afterScroll);
 }
 
-namespace {
-
-bool matches(const QVariant& value, const QVariant& wanted, TLocateOptions options) {
+bool TDataSet::valueMatches(const QVariant& value, const QVariant& wanted, TLocateOptions options) {
     const bool valueNull = !value.isValid() || value.isNull();
     const bool wantedNull = !wanted.isValid() || wanted.isNull();
     if (valueNull || wantedNull)
@@ -674,53 +821,68 @@ bool matches(const QVariant& value, const QVariant& wanted, TLocateOptions optio
     return value.toDouble() == wanted.toDouble();
 }
 
-} // namespace
+std::vector<TField*> TDataSet::fieldList(const QString& fieldNames) const {
+    std::vector<TField*> fields;
+    for (const QString& name : fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        fields.push_back(&fieldByName(name.trimmed()));
+    return fields;
+}
+
+bool TDataSet::rowMatches(int row, const std::vector<TField*>& fields, const QVariantList& values,
+                          TLocateOptions options) const {
+    for (size_t i = 0; i < fields.size(); ++i) {
+        QVariant v;
+        if (fields[i]->fieldKind() == TFieldKind::Data) {
+            v = m_store->value(row, fields[i]->m_slot);
+        } else {
+            DisplayRow scope(*const_cast<TDataSet*>(this), row);
+            v = fields[i]->value();
+        }
+        if (!valueMatches(v, i < size_t(values.size()) ? values[qsizetype(i)] : QVariant(), options))
+            return false;
+    }
+    return true;
+}
+
+std::optional<int> TDataSet::locateFurther(const std::vector<TField*>& fields, const QVariantList& values,
+                                           TLocateOptions options) {
+    for (int row = 0;; ++row) {
+        if (row >= m_store->size() && !fetchForward())
+            return std::nullopt;
+        if (row < m_store->size() && rowMatches(row, fields, values, options))
+            return row;
+    }
+}
 
 bool TDataSet::locate(const QString& keyFields, const QVariantList& keyValues, TLocateOptions options) {
     checkActive();
     checkBrowseMode();
-    const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    std::vector<TField*> fields;
-    for (const QString& name : names)
-        fields.push_back(&fieldByName(name.trimmed()));
-    for (int row = 0; row < m_store->size(); ++row) {
-        bool all = true;
-        for (size_t i = 0; i < fields.size() && all; ++i) {
-            QVariant v;
-            if (fields[i]->fieldKind() == TFieldKind::Data) {
-                v = m_store->value(row, fields[i]->m_slot);
-            } else {
-                DisplayRow scope(*this, row);
-                v = fields[i]->value();
-            }
-            all = matches(v, i < size_t(keyValues.size()) ? keyValues[qsizetype(i)] : QVariant(), options);
-        }
-        if (all) {
-            fire(beforeScroll);
-            const int previous = m_cur;
-            m_cur = row;
-            m_bof = m_eof = false;
-            scrolled(previous);
-            return true;
-        }
+    const std::vector<TField*> fields = fieldList(keyFields);
+    const int before = m_cur;
+    const std::optional<int> row = locateFurther(fields, keyValues, options);
+    if (!row) {
+        if (m_rowsShifted)
+            scrolled(before); // other rows were read meanwhile
+        return false;
     }
-    return false;
+    fire(beforeScroll);
+    m_cur = *row;
+    m_bof = m_eof = false;
+    scrolled(before);
+    return true;
 }
 
 QVariant TDataSet::lookup(const QString& keyFields, const QVariantList& keyValues,
                           const QString& resultField) {
     checkActive();
-    const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    std::vector<TField*> fields;
-    for (const QString& name : names)
-        fields.push_back(&fieldByName(name.trimmed()));
+    const std::vector<TField*> fields = fieldList(keyFields);
     TField& result = fieldByName(resultField);
-    for (int row = 0; row < recordCount(); ++row) {
+    for (int row = 0; ensureRow(row); ++row) {
         DisplayRow scope(*this, row);
         bool all = true;
         for (size_t i = 0; i < fields.size() && all; ++i)
-            all = matches(fields[i]->value(),
-                          i < size_t(keyValues.size()) ? keyValues[qsizetype(i)] : QVariant(), {});
+            all = valueMatches(fields[i]->value(),
+                               i < size_t(keyValues.size()) ? keyValues[qsizetype(i)] : QVariant(), {});
         if (all)
             return result.value();
     }
@@ -744,8 +906,10 @@ void TDataSet::storeUpdated(const std::vector<QVariant>&, const std::vector<QVar
 
 void TDataSet::storeDeleted(const std::vector<QVariant>&) {}
 
-int TDataSet::placeOf(const std::vector<QVariant>&, int fallback) const {
-    return fallback;
+int TDataSet::placePosted(const std::vector<QVariant>& values, int fallback) {
+    const int at = std::clamp(fallback, 0, m_store->size());
+    m_store->insert(at, values);
+    return at;
 }
 
 TDataSet::DisplayRow::DisplayRow(TDataSet& dataSet, int index)

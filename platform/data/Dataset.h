@@ -15,9 +15,12 @@
 namespace plat {
 
 class TDatabase;
+class RowSource;
 class RowStore;
 
-// A set of rows held in memory, with a cursor, states and events.
+// A set of rows with a cursor, states and events. The rows are read from their source as
+// they are needed (the rows a move, a locate or a painted row reaches) and kept once read;
+// a refresh and a re-open read afresh.
 class TDataSet {
 public:
     explicit TDataSet(QString name);
@@ -55,13 +58,22 @@ public:
     int moveBy(int distance); // returns the distance moved
     bool bof() const { return m_bof; }
     bool eof() const { return m_eof; }
-    // Rows of the dataset (a row being inserted counts).
+    // Rows of the dataset (a row being inserted counts); reads them all.
     int recordCount() const;
-    bool isEmpty() const { return recordCount() == 0; }
-    // Index of the current row (0-based), -1 when there is none.
+    bool isEmpty() const;
+    // Index of the current row among the rows read (0-based), -1 when there is none.
     int recNo() const { return m_cur; }
-    // Moves to row `index` of the rows as they are once the pending change is complete.
+    // Moves to row `index` of the rows read, as they are once the pending change is complete.
     void setRecNo(int index);
+
+    // The rows read so far (a row being inserted counts), and reading more without moving or
+    // events: after the last row read, and before the first one (a table read from a key on
+    // has rows before it; they shift the rows read by the number returned).
+    int fetchedCount() const;
+    bool canFetchMore() const;
+    void fetchMore();
+    bool canFetchEarlier() const;
+    int fetchEarlier();
 
     void insert();
     void append();
@@ -82,7 +94,8 @@ public:
 
     bool locate(const QString& keyFields, const QVariantList& keyValues, TLocateOptions options = {});
     QVariant lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultField);
-    // Row index of the first row whose single key field equals `key` exactly, or -1.
+    // Row index of the first row whose single key field equals `key` exactly, or -1; reads
+    // further as far as needed.
     int findRow(const TField& keyField, const QVariant& key) const;
 
     // On: a deletion, its before-delete handler included, is one database transaction,
@@ -133,9 +146,10 @@ public:
 
 protected:
     void setReadOnly(bool on) { m_readOnly = on; }
-    // Reads the dataset's rows into a store made by newStore().
-    virtual void fetchRows() = 0;
-    RowStore& newStore(); // a fresh, empty store for the current data fields
+    // The source of the rows, at open and at every re-read from the start (a master's move).
+    virtual std::unique_ptr<RowSource> openRows() = 0;
+    RowSource& source() const { return *m_source; }
+    void setSource(std::unique_ptr<RowSource> source);
     TField& addDynamicField(const QString& fieldName, TFieldType type, int size); // removed at close
     // Writes a posted row; returns the values read back (all data fields) for a new row.
     virtual std::vector<QVariant> storeInserted(const std::vector<QVariant>& values,
@@ -144,8 +158,19 @@ protected:
     virtual void storeDeleted(const std::vector<QVariant>& values);
     // Values given to a new row before any handler runs (master keys).
     virtual void initNewRow() {}
-    // Index of the position a posted row takes; default: where it was.
-    virtual int placeOf(const std::vector<QVariant>& values, int fallback) const;
+    // Puts a posted row into the rows read and returns its index; default: at `fallback`.
+    virtual int placePosted(const std::vector<QVariant>& values, int fallback);
+    // Finds the first row, in order, that a locate asks for and returns its index; default:
+    // through the rows read, reading further as needed.
+    virtual std::optional<int> locateFurther(const std::vector<TField*>& fields, const QVariantList& values,
+                                             TLocateOptions options);
+    bool rowMatches(int row, const std::vector<TField*>& fields, const QVariantList& values,
+                    TLocateOptions options) const;
+    static bool valueMatches(const QVariant& value, const QVariant& wanted, TLocateOptions options);
+    std::vector<TField*> fieldList(const QString& fieldNames) const; // "A;B"
+    // Reads the rows afresh for a refresh, the cursor back on the same row when it is still
+    // there; default: from the start as far as the old position.
+    virtual void reread();
     // The one place the state changes; tells the links when the dataset opens or closes
     // and when it goes between browse and edit/insert.
     void setState(TDataSetState state);
@@ -153,13 +178,22 @@ protected:
     void fire(const Event& event);
     void notify(void (TDataLink::*event)());
     void notifyField(TField* field);
-    void reload();                                  // fetches the rows again, cursor on the first row
+    void reload();                                  // reads the rows again, cursor on the first row
     std::vector<QVariant> rowValues(int row) const; // data fields of a stored row
     int dataFieldCount() const;
     const std::vector<TField*>& dataFields() const { return m_dataFields; }
     std::vector<TDataSource*>& sources() { return m_sources; }
-    // Rows of the store, without a row being inserted.
+    // Rows read, without a row being inserted.
     const RowStore& store() const { return *m_store; }
+    RowStore& store() { return *m_store; }
+    // Replaces the rows read by what `fill` reads into the emptied store.
+    void replaceRows(const std::function<void(RowStore&)>& fill);
+    // Reads the batch before the first row read (moving the cursor's index with the rows).
+    int fetchBackward();
+    // Sets the cursor and Bof/Eof after rows were replaced.
+    void placeCursor(int row);
+    // Tells the links and handlers that the cursor moved (from row `previous`).
+    void scrolled(int previous);
     void setInitialValue(TField& field, const QVariant& value); // no change events, not "modified"
 
 private:
@@ -168,11 +202,18 @@ private:
     void checkActive() const;
     void checkEditing(const TField& field) const;
     void beginInsert(bool append);
-    void scrolled(int previous);
     bool rowAt(int index, int& storeIndex) const; // false: the inserted row
     QVariant lookupValue(const TField& field) const;
     QVariant calcValue(const TField& field) const;
-    void invalidate();
+    void makeStore();
+    // Reads the next batch; false when there is none.
+    bool fetchForward() const;
+    // Reads until row `row` is read; false when the rows end before it.
+    bool ensureRow(int row) const;
+    void fetchAll() const;
+    void rowsRead(int from) const; // after rows were appended from index `from`
+    void rowsChanged() const;      // the rows read changed: indexes over them are stale
+    void invalidate();             // the cursor moved: the calculated row is stale
 
     QString m_name;
     QString m_databaseName = QStringLiteral("Confeccao");
@@ -181,15 +222,18 @@ private:
     int m_calcCount = 0;
     int m_dynamicFrom = -1; // index of the first dynamic field, -1 when none
     TDataSetState m_state = TDataSetState::Inactive;
-    std::unique_ptr<RowStore> m_store;
-    int m_cur = -1;
+    mutable std::unique_ptr<RowStore> m_store;
+    mutable std::unique_ptr<RowSource> m_source;
+    mutable int m_cur = -1;
     std::optional<int> m_display; // the DisplayRow scope's row; none: the cursor's row
     bool m_bof = true;
     bool m_eof = true;
     bool m_modified = false;
     bool m_readOnly = false;
     bool m_deleteInTransaction = false;
-    int m_insertAt = -1;
+    mutable int m_insertAt = -1;
+    bool m_rowsShifted = false;       // the rows read were replaced or grew at the front since the last move
+    bool m_insertAppended = false;    // the row being inserted stays after the last row read
     std::vector<QVariant> m_buffer;   // data fields of the row being edited or inserted
     std::vector<QVariant> m_original; // its values before the edit
     std::vector<bool> m_assigned;     // fields written since the insert

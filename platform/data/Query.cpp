@@ -2,6 +2,7 @@
 
 #include "platform/data/Database.h"
 #include "platform/data/QueryFilter.h"
+#include "platform/data/ResultRows.h"
 #include "platform/data/RowStore.h"
 #include "platform/data/SqlAccess.h"
 #include "platform/text/Exceptions.h"
@@ -60,7 +61,7 @@ void TQuery::setFiltered(bool on) {
         refresh();
 }
 
-void TQuery::fetchRows() {
+std::unique_ptr<RowSource> TQuery::openRows() {
     TDatabase& db = database();
     const SqlDialect& dialect = db.dialect();
     QSqlQuery query(db.connection());
@@ -78,23 +79,20 @@ void TQuery::fetchRows() {
             throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(field->fieldName()));
         columns.push_back(column);
     }
-    RowStore& store = newStore();
-    std::unique_ptr<QueryFilter> filter;
-    if (m_filtered && !m_filterText.trimmed().isEmpty())
-        filter = std::make_unique<QueryFilter>(m_filterText);
-    if (!filter) {
-        sqlaccess::readRows(query, store, columns);
-        return;
+    ResultRows::Accept accept;
+    if (m_filtered && !m_filterText.trimmed().isEmpty()) {
+        auto filter = std::make_shared<QueryFilter>(m_filterText);
+        accept = [this, filter](const std::vector<QVariant>& values) {
+            return filter->accepts([&](const QString& name) {
+                const std::vector<TField*>& fields = dataFields();
+                for (size_t i = 0; i < fields.size(); ++i)
+                    if (fields[i]->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+                        return values[i];
+                throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+            });
+        };
     }
-    const std::vector<TField*>& fields = dataFields();
-    sqlaccess::readRows(query, store, columns, [&](const std::vector<QVariant>& values) {
-        return filter->accepts([&](const QString& name) {
-            for (size_t i = 0; i < fields.size(); ++i)
-                if (fields[i]->fieldName().compare(name, Qt::CaseInsensitive) == 0)
-                    return values[i];
-            throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
-        });
-    });
+    return std::make_unique<ResultRows>(std::move(query), dialect, std::move(columns), std::move(accept));
 }
 
 } // namespace plat

@@ -28,7 +28,7 @@ public:
     void setFiltered(bool on);
 
 protected:
-    void fetchRows() override;
+    std::unique_ptr<RowSource> openRows() override;
 
 private:
     void changed();

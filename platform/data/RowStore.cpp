@@ -1,7 +1,9 @@
 #include "platform/data/RowStore.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace plat {
 
@@ -250,6 +252,14 @@ void RowStore::replace(int row, const std::vector<QVariant>& values) {
 
 void RowStore::erase(int row) {
     m_rows.erase(m_rows.begin() + row);
+}
+
+void RowStore::insertRows(int row, RowStore& rows, bool reversed) {
+    if (reversed)
+        std::reverse(rows.m_rows.begin(), rows.m_rows.end());
+    m_rows.insert(m_rows.begin() + row, std::make_move_iterator(rows.m_rows.begin()),
+                  std::make_move_iterator(rows.m_rows.end()));
+    rows.m_rows.clear();
 }
 
 size_t RowStore::overheadBytes() const {

@@ -28,6 +28,8 @@ public:
     void insert(int row, const std::vector<QVariant>& values);
     void replace(int row, const std::vector<QVariant>& values);
     void erase(int row);
+    // Moves every row of `rows` (same columns) in before `row`, in reverse order when asked.
+    void insertRows(int row, RowStore& rows, bool reversed);
     void reserve(int rows) { m_rows.reserve(size_t(rows)); }
     void clear() { m_rows.clear(); }
 

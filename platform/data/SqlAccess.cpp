@@ -143,10 +143,19 @@ void execText(QSqlQuery& query, const QString& sql, const SqlDialect& dialect) {
         raise(query.lastError(), dialect);
 }
 
-void readRows(QSqlQuery& query, RowStore& store, const std::vector<int>& columns,
-              const std::function<bool(const std::vector<QVariant>&)>& keep) {
-    std::vector<QVariant> values(columns.size());
-    while (query.next()) {
+ReadResult readRows(QSqlQuery& query, RowStore& store, const std::vector<int>& columns, int maxRows,
+                    const std::function<bool(const std::vector<QVariant>&)>& keep) {
+    ReadResult result;
+    std::vector<QVariant> values(size_t(store.columnCount())); // columns beyond the result stay null
+    while (maxRows < 0 || result.stored < maxRows) {
+        if (!query.next()) {
+            const QSqlError error = query.lastError();
+            if (error.isValid() && error.type() != QSqlError::NoError)
+                throw EDatabaseError(engineMessage(error));
+            result.ended = true;
+            break;
+        }
+        ++result.consumed;
         for (size_t i = 0; i < columns.size(); ++i) {
             const TFieldType type = store.columnType(int(i));
             QVariant v = query.value(columns[i]);
@@ -155,9 +164,12 @@ void readRows(QSqlQuery& query, RowStore& store, const std::vector<int>& columns
                 v = RowStore::normalised(type, v);
             values[i] = std::move(v);
         }
-        if (!keep || keep(values))
+        if (!keep || keep(values)) {
             store.append(values);
+            ++result.stored;
+        }
     }
+    return result;
 }
 
 } // namespace plat::sqlaccess

@@ -30,10 +30,17 @@ QVariant bindable(const TField& field, const QVariant& value, SqlDbms dbms);
 // Runs a prepared statement, throwing EDatabaseError with the engine's message.
 void exec(QSqlQuery& query, const SqlDialect& dialect);
 void execText(QSqlQuery& query, const QString& sql, const SqlDialect& dialect);
-// Reads every row of an executed query into the store, columns[i] giving the result
-// column of data field i; `keep` filters rows (may be empty).
-void readRows(QSqlQuery& query, RowStore& store, const std::vector<int>& columns,
-              const std::function<bool(const std::vector<QVariant>&)>& keep = {});
+// What readRows() read.
+struct ReadResult {
+    int stored = 0;      // rows put into the store
+    qint64 consumed = 0; // rows taken from the result, kept or not
+    bool ended = false;  // the result has no more rows
+};
+// Reads rows of an executed query into the store until `maxRows` are stored (all when
+// negative), columns[i] giving the result column of data field i; `keep` filters rows
+// (may be empty). Throws EDatabaseError when reading fails.
+ReadResult readRows(QSqlQuery& query, RowStore& store, const std::vector<int>& columns, int maxRows = -1,
+                    const std::function<bool(const std::vector<QVariant>&)>& keep = {});
 
 } // namespace sqlaccess
 } // namespace plat

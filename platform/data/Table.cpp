@@ -1,8 +1,10 @@
 #include "platform/data/Table.h"
 
 #include "platform/data/Database.h"
+#include "platform/data/ResultRows.h"
 #include "platform/data/RowStore.h"
 #include "platform/data/SqlAccess.h"
+#include "platform/data/TableRows.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/TextSize.h"
 
@@ -10,6 +12,7 @@
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace plat {
 
@@ -105,12 +108,16 @@ QStringList TTable::primaryKey() const {
     return m_primaryKey;
 }
 
-void TTable::fetchRows() {
-    TDatabase& db = database();
-    QSqlDatabase connection = db.connection();
-    RowStore& store = newStore();
+std::optional<QStringList> TTable::keyFieldsOfTable() const {
+    try {
+        return primaryKey();
+    } catch (const EDatabaseError&) {
+        return std::nullopt;
+    }
+}
 
-    const QSqlRecord columns = connection.record(m_tableName);
+void TTable::checkColumns() const {
+    const QSqlRecord columns = database().connection().record(m_tableName);
     if (columns.isEmpty())
         throw EDatabaseError(QStringLiteral("Table '%1' not found").arg(m_tableName));
     for (TField* field : dataFields()) {
@@ -119,52 +126,84 @@ void TTable::fetchRows() {
             throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(field->fieldName()));
         sqlaccess::checkType(*field, columns.field(column));
     }
+}
 
-    QStringList conditions;
+std::unique_ptr<RowSource> TTable::openRows() {
+    TDatabase& db = database();
+    m_rows = nullptr;
+    if (!active()) {
+        // At open; a re-read of an open table (a master's move) needs no new check.
+        checkColumns();
+        m_primaryKey.clear();
+    }
+
+    TableRows::Select select;
+    select.table = m_tableName;
+    for (TField* field : dataFields())
+        select.fields.push_back(field);
     if (!m_filter.isEmpty())
-        conditions << QLatin1Char('(') + m_filter + QLatin1Char(')');
-    QVariantList masterKey;
+        select.conditions << QLatin1Char('(') + m_filter + QLatin1Char(')');
     const QStringList details = indexFields();
     if (TDataSource* master = masterSource()) {
         TDataSet* masterSet = master->dataSet();
-        bool usable = masterSet && masterSet->active() && masterSet->recordCount() > 0;
+        bool usable = masterSet && masterSet->active() && !masterSet->isEmpty();
+        QVariantList masterKey;
         for (int i = 0; i < m_masterFields.size(); ++i) {
             const QVariant v = usable ? masterSet->fieldByName(m_masterFields[i]).value() : QVariant();
             usable = usable && v.isValid() && !v.isNull();
             masterKey << v;
-            if (i < details.size())
-                conditions << details[i] + QStringLiteral(" = ?");
+            if (i < details.size()) {
+                const TField* detailField = findField(details[i]);
+                select.conditions << details[i] + QStringLiteral(" = ?");
+                select.binds << (detailField ? sqlaccess::bindable(*detailField, v, db.dialect().dbms()) : v);
+            }
         }
         m_masterKey = masterKey;
         if (!usable)
-            return; // no master row: no detail rows
+            return std::make_unique<NoRows>(); // no master row: no detail rows
     }
 
+    // The order: the index fields, then the primary key, which makes it unique.
+    m_orderSlots.clear();
+    QStringList order;
+    for (const QString& name : details) {
+        order << name;
+        m_orderSlots.push_back(fieldByName(name).m_slot);
+    }
+    if (const std::optional<QStringList> key = keyFieldsOfTable()) {
+        for (const QString& name : *key)
+            if (!order.contains(name, Qt::CaseInsensitive)) {
+                order << name;
+                m_orderSlots.push_back(fieldByName(name).m_slot);
+            }
+        select.orderColumns = m_orderSlots;
+        auto rows = std::make_unique<TableRows>(db, std::move(select));
+        m_rows = rows.get();
+        return rows;
+    }
+
+    // Without a primary key the rows are read as one result, in the index order.
     QStringList names;
-    std::vector<int> order;
+    std::vector<int> columns;
     for (size_t i = 0; i < dataFields().size(); ++i) {
         names << dataFields()[i]->fieldName();
-        order.push_back(int(i));
+        columns.push_back(int(i));
     }
     QString sql =
         QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + m_tableName;
-    if (!conditions.isEmpty())
-        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    if (!select.conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + select.conditions.join(QStringLiteral(" AND "));
     if (!details.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + details.join(QStringLiteral(", "));
-
-    QSqlQuery query(connection);
+    QSqlQuery query(db.connection());
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!query.prepare(sql))
         sqlaccess::exec(query, db.dialect());
-    for (int i = 0; i < masterKey.size(); ++i) {
-        const TField* detailField = i < details.size() ? findField(details[i]) : nullptr;
-        query.addBindValue(detailField ? sqlaccess::bindable(*detailField, masterKey[i], db.dialect().dbms())
-                                       : masterKey[i]);
-    }
+    for (const QVariant& v : select.binds)
+        query.addBindValue(v);
     sqlaccess::exec(query, db.dialect());
-    sqlaccess::readRows(query, store, order);
+    return std::make_unique<ResultRows>(std::move(query), db.dialect(), std::move(columns));
 }
 
 void TTable::masterChanged() {
@@ -173,7 +212,7 @@ void TTable::masterChanged() {
     TDataSource* master = masterSource();
     TDataSet* masterSet = master ? master->dataSet() : nullptr;
     QVariantList key;
-    const bool usable = masterSet && masterSet->active() && masterSet->recordCount() > 0;
+    const bool usable = masterSet && masterSet->active() && !masterSet->isEmpty();
     for (const QString& name : m_masterFields)
         key << (usable ? masterSet->fieldByName(name).value() : QVariant());
     if (key == m_masterKey)
@@ -193,7 +232,7 @@ void TTable::initNewRow() {
     TDataSet* masterSet = master->dataSet();
     const QStringList details = indexFields();
     for (int i = 0; i < m_masterFields.size() && i < details.size(); ++i) {
-        const QVariant key = masterSet && masterSet->active() && masterSet->recordCount() > 0
+        const QVariant key = masterSet && masterSet->active() && !masterSet->isEmpty()
                                  ? masterSet->fieldByName(m_masterFields[i]).value()
                                  : QVariant();
         // A detail row needs its master's key: without it the row would be stored under none.
@@ -204,15 +243,21 @@ void TTable::initNewRow() {
     }
 }
 
+int TTable::compareOrder(const std::vector<QVariant>& a, const std::vector<QVariant>& b) const {
+    for (int slot : m_orderSlots) {
+        const int c = compareValues(a[size_t(slot)], b[size_t(slot)]);
+        if (c != 0)
+            return c;
+    }
+    return 0;
+}
+
 int TTable::placeOf(const std::vector<QVariant>& values, int fallback) const {
-    const QStringList names = indexFields();
-    if (names.isEmpty())
-        return std::min(fallback, store().size());
-    std::vector<int> keySlots;
-    for (const QString& name : names)
-        keySlots.push_back(fieldByName(name).m_slot);
+    const int size = store().size();
+    if (m_orderSlots.empty())
+        return std::min(fallback, size);
     auto compareRow = [&](int row) {
-        for (int slot : keySlots) {
+        for (int slot : m_orderSlots) {
             const int c = compareValues(store().value(row, slot), values[size_t(slot)]);
             if (c != 0)
                 return c;
@@ -220,7 +265,6 @@ int TTable::placeOf(const std::vector<QVariant>& values, int fallback) const {
         return 0;
     };
     // A row that still fits where it stands keeps its place.
-    const int size = store().size();
     if (fallback >= 0 && fallback <= size && (fallback == 0 || compareRow(fallback - 1) <= 0) &&
         (fallback == size || compareRow(fallback) >= 0))
         return fallback;
@@ -236,6 +280,53 @@ int TTable::placeOf(const std::vector<QVariant>& values, int fallback) const {
     return lo;
 }
 
+std::vector<QVariant> TTable::orderKey(const std::vector<QVariant>& values, size_t columns) const {
+    std::vector<QVariant> key;
+    for (size_t i = 0; i < m_orderSlots.size() && i < columns; ++i)
+        key.push_back(values[size_t(m_orderSlots[i])]);
+    return key;
+}
+
+int TTable::readAround(const std::vector<QVariant>& key, const std::vector<QVariant>* posted) {
+    replaceRows([&](RowStore& rows) {
+        m_rows->startAt(rows, key, true);
+        // A posted row is read back from the database when it passes the filter; else it
+        // stands where its key puts it.
+        if (posted && (rows.size() == 0 || compareOrder(rows.values(0), *posted) != 0))
+            rows.insert(0, *posted);
+    });
+    const bool found = store().size() > 0;
+    const int before = fetchBackward();
+    return found ? before : store().size() - 1;
+}
+
+int TTable::placePosted(const std::vector<QVariant>& values, int fallback) {
+    const int at = placeOf(values, fallback);
+    const bool beforeRead = at == 0 && canFetchEarlier();
+    const bool afterRead = at == store().size() && canFetchMore();
+    if (!m_rows || !(beforeRead || afterRead)) {
+        store().insert(at, values);
+        return at;
+    }
+    // Beyond the rows read: the rows around it are read instead.
+    return readAround(orderKey(values, m_orderSlots.size()), &values);
+}
+
+void TTable::reread() {
+    if (recNo() < 0 || !m_rows) {
+        TDataSet::reread();
+        return;
+    }
+    const std::vector<QVariant> key = orderKey(store().values(recNo()), m_orderSlots.size());
+    // The filter and the master's key as they are now.
+    setSource(openRows());
+    if (!m_rows) {
+        TDataSet::reread();
+        return;
+    }
+    placeCursor(readAround(key));
+}
+
 void TTable::findNearest(const QVariantList& keyValues) {
     if (!active())
         throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
@@ -249,22 +340,103 @@ void TTable::findNearest(const QVariantList& keyValues) {
             wanted = cutToSize(wanted.toString(), f.size());
         keys.emplace_back(f.m_slot, wanted);
     }
-    int target = store().size() - 1;
-    for (int row = 0; row < store().size(); ++row) {
-        int c = 0;
+    auto atOrAfter = [&](int row) {
         for (const auto& [slot, wanted] : keys) {
-            c = compareValues(store().value(row, slot), wanted);
+            const int c = compareValues(store().value(row, slot), wanted);
             if (c != 0)
-                break;
+                return c > 0;
         }
-        if (c >= 0) {
-            target = row;
-            break;
+        return true;
+    };
+    if (!canFetchEarlier()) {
+        // The rows read from the first one on answer when they reach the key.
+        for (int row = 0; row < store().size(); ++row)
+            if (atOrAfter(row)) {
+                setRecNo(row);
+                return;
+            }
+        if (!m_rows) {
+            // A result is read on until it reaches the key.
+            for (int row = store().size(); canFetchMore(); ++row) {
+                if (row >= store().size())
+                    fetchMore();
+                if (row < store().size() && atOrAfter(row)) {
+                    setRecNo(row);
+                    return;
+                }
+            }
+        }
+        if (!canFetchMore()) {
+            // Every key is smaller: the last row.
+            if (store().size() > 0)
+                setRecNo(store().size() - 1);
+            return;
         }
     }
-    if (target < 0)
-        return;
-    setRecNo(target);
+    std::vector<QVariant> key;
+    for (const auto& [slot, wanted] : keys)
+        key.push_back(wanted);
+    const int previous = recNo();
+    fire(beforeScroll);
+    placeCursor(readAround(key));
+    scrolled(previous);
+}
+
+std::optional<int> TTable::locateFurther(const std::vector<TField*>& fields, const QVariantList& values,
+                                         TLocateOptions options) {
+    const bool dataOnly = std::all_of(fields.begin(), fields.end(),
+                                      [](const TField* f) { return f->fieldKind() == TFieldKind::Data; });
+    if (!m_rows || !dataOnly) {
+        if (canFetchEarlier())
+            replaceRows([this](RowStore& rows) { source().start(rows); });
+        return TDataSet::locateFurther(fields, values, options);
+    }
+    // The rows read from the first one on answer first.
+    if (!canFetchEarlier()) {
+        for (int row = 0; row < store().size(); ++row)
+            if (rowMatches(row, fields, values, options))
+                return row;
+        if (!canFetchMore())
+            return std::nullopt;
+    }
+    // Else the database: it narrows the rows, and the exact comparison decides.
+    const SqlDbms dbms = database().dialect().dbms();
+    QStringList conditions;
+    QVariantList binds;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const TField& f = *fields[i];
+        const QVariant wanted = i < size_t(values.size()) ? values[qsizetype(i)] : QVariant();
+        if (!wanted.isValid() || wanted.isNull()) {
+            conditions << f.fieldName() + QStringLiteral(" IS NULL");
+        } else if (f.dataType() == TFieldType::String && options.caseInsensitive) {
+            continue; // the databases fold letter case each their own way
+        } else if (f.dataType() == TFieldType::String && options.partialKey) {
+            QString pattern = wanted.toString();
+            for (const char* special : {"!", "%", "_", "["})
+                pattern.replace(QLatin1String(special), QLatin1Char('!') + QLatin1String(special));
+            conditions << f.fieldName() + QStringLiteral(" LIKE ? ESCAPE '!'");
+            binds << QVariant(pattern + QLatin1Char('%'));
+        } else {
+            conditions << f.fieldName() + QStringLiteral(" = ?");
+            binds << sqlaccess::bindable(f, wanted, dbms);
+        }
+    }
+    const std::optional<std::vector<QVariant>> found = m_rows->firstWhere(
+        conditions.isEmpty() ? QStringLiteral("1 = 1") : conditions.join(QStringLiteral(" AND ")), binds,
+        [&](const std::vector<QVariant>& row) {
+            for (size_t i = 0; i < fields.size(); ++i)
+                if (!valueMatches(row[size_t(fields[i]->m_slot)],
+                                  i < size_t(values.size()) ? values[qsizetype(i)] : QVariant(), options))
+                    return false;
+            return true;
+        });
+    if (!found)
+        return std::nullopt;
+    const int row = readAround(orderKey(*found, m_orderSlots.size()));
+    if (row >= 0 && rowMatches(row, fields, values, options))
+        return row;
+    placeCursor(row); // it went meanwhile: the cursor stays near its place
+    return std::nullopt;
 }
 
 QString TTable::keyCondition(const std::vector<QVariant>& values, QVariantList& binds) const {

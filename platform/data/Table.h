@@ -8,8 +8,12 @@ class QSqlQuery;
 
 namespace plat {
 
-// A table of the database, its rows in the order of the index fields, optionally limited
-// to the current row of a master data source.
+class TableRows;
+
+// A table of the database, its rows in the order of the index fields (then of the primary
+// key), optionally limited to the current row of a master data source. Its rows are read in
+// batches from any key onwards or backwards, so that a move, a locate or a key search far
+// into a large table reads only the rows around the place it reaches.
 class TTable : public TDataSet {
 public:
     explicit TTable(QString name);
@@ -32,19 +36,33 @@ public:
     void findNearest(const QVariantList& keyValues);
 
 protected:
-    void fetchRows() override;
+    std::unique_ptr<RowSource> openRows() override;
     std::vector<QVariant> storeInserted(const std::vector<QVariant>& values,
                                         const std::vector<bool>& assigned) override;
     void storeUpdated(const std::vector<QVariant>& oldValues,
                       const std::vector<QVariant>& newValues) override;
     void storeDeleted(const std::vector<QVariant>& values) override;
     void initNewRow() override;
-    int placeOf(const std::vector<QVariant>& values, int fallback) const override;
+    int placePosted(const std::vector<QVariant>& values, int fallback) override;
+    std::optional<int> locateFurther(const std::vector<TField*>& fields, const QVariantList& values,
+                                     TLocateOptions options) override;
+    void reread() override;
 
 private:
     class MasterLink;
     QStringList indexFields() const;
     QStringList primaryKey() const;
+    // The primary key's fields, or none when the table has no primary key among the fields.
+    std::optional<QStringList> keyFieldsOfTable() const;
+    // Where a posted row goes among the rows read, by the order's columns.
+    int placeOf(const std::vector<QVariant>& values, int fallback) const;
+    int compareOrder(const std::vector<QVariant>& a, const std::vector<QVariant>& b) const;
+    // The first `columns` order values of a row.
+    std::vector<QVariant> orderKey(const std::vector<QVariant>& values, size_t columns) const;
+    // Replaces the rows read by those around the first row at or after `key` in the order (a
+    // posted row among them), and returns that row's index (the last row's when none is).
+    int readAround(const std::vector<QVariant>& key, const std::vector<QVariant>* posted = nullptr);
+    void checkColumns() const;
     // " WHERE key = ? ..." for the row of `values`, its key values added to `binds`.
     QString keyCondition(const std::vector<QVariant>& values, QVariantList& binds) const;
     void checkKeyPresent(const std::vector<QVariant>& values,
@@ -58,6 +76,8 @@ private:
     std::unique_ptr<MasterLink> m_masterLink;
     mutable QStringList m_primaryKey;
     QVariantList m_masterKey;
+    TableRows* m_rows = nullptr; // the source while it reads by key, else none
+    std::vector<int> m_orderSlots;
 };
 
 } // namespace plat

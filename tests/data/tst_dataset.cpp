@@ -101,6 +101,32 @@ void fillFixture(TestDatabase& db) {
                            "VALUES ('00002', '000030', -1, '2')"));
 }
 
+// `count` further active products "P0000".."P...", described "Item 0000".. (sorting between
+// "Agulha" and "Linha azul"), costing their number.
+void addCatalogue(TestDatabase& db, int count) {
+    QSqlDatabase raw = db.raw();
+    QVERIFY(raw.transaction());
+    QSqlQuery q(raw);
+    QVERIFY(q.prepare(QStringLiteral(
+        "INSERT INTO Cad_Produtos (Produto, Descricao, Tabela, Custo, Inativo) VALUES (?, ?, 'T', ?, 'F')")));
+    for (int i = 0; i < count; ++i) {
+        q.addBindValue(QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')));
+        q.addBindValue(QStringLiteral("Item %1").arg(i, 4, 10, QLatin1Char('0')));
+        q.addBindValue(double(i));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    QVERIFY(raw.commit());
+}
+
+void openByCode(TQuery& q) {
+    q.setSql({QStringLiteral("SELECT Produto, Descricao FROM Cad_Produtos ORDER BY Produto")});
+    q.open();
+}
+
+QString text(TDataSet& ds, const char* field) {
+    return ds.fieldByName(QLatin1String(field)).asString();
+}
+
 } // namespace
 
 class TestDataset : public QObject {
@@ -524,6 +550,177 @@ private slots:
         TDataSet::DisplayRow row(q, 1);
         QCOMPARE(dobro.asFloat(), 8.0);
         QCOMPARE(q.state(), TDataSetState::Browse);
+    }
+
+    // Rows read on demand, over a catalogue larger than one read of rows.
+    void movesReadAsFarAsTheyGoAndBackOverWhatWasRead() {
+        addCatalogue(*m_db, 1000);
+        Workbench w;
+        w.produtos.open();
+        QVERIFY(w.produtos.fetchedCount() < 1000);
+        QCOMPARE(w.produtos.moveBy(600), 600);
+        QCOMPARE(text(w.produtos, "Descricao"), QStringLiteral("Item 0599"));
+        w.produtos.next();
+        QCOMPARE(text(w.produtos, "Produto"), QStringLiteral("P0600"));
+        QVERIFY(w.produtos.fetchedCount() < 1003);
+        QCOMPARE(w.produtos.moveBy(-601), -601);
+        QCOMPARE(text(w.produtos, "Descricao"), QStringLiteral("Agulha"));
+        w.produtos.prior();
+        QVERIFY(w.produtos.bof());
+        QCOMPARE(w.produtos.recNo(), 0);
+    }
+
+    void lastOnALargeResultAndBackToTheFirst() {
+        addCatalogue(*m_db, 1000);
+        Workbench w;
+        w.produtos.open();
+        w.produtos.last();
+        QVERIFY(w.produtos.eof());
+        QCOMPARE(text(w.produtos, "Descricao"), QStringLiteral("Minusculo"));
+        int rows = 1;
+        for (w.produtos.prior(); !w.produtos.bof(); w.produtos.prior())
+            ++rows;
+        QCOMPARE(rows, 1003); // 1000 items, "Agulha", "Linha azul" and "Minusculo"
+        QCOMPARE(text(w.produtos, "Descricao"), QStringLiteral("Agulha"));
+        QCOMPARE(w.produtos.recordCount(), 1003);
+        // A query result is read to its end the same way.
+        TQuery q(QStringLiteral("QTodos"));
+        openByCode(q);
+        QVERIFY(q.fetchedCount() < 1004);
+        q.last();
+        QCOMPARE(text(q, "Produto"), QStringLiteral("ab1"));
+        q.moveBy(-1000);
+        QCOMPARE(text(q, "Produto"), QStringLiteral("P0000"));
+        QCOMPARE(q.recordCount(), 1004);
+    }
+
+    void locateAndKeySearchReadFurther() {
+        addCatalogue(*m_db, 1000);
+        Workbench w;
+        w.produtos.open();
+        QVERIFY(w.produtos.locate("Produto", {"P0900"}));
+        QCOMPARE(text(w.produtos, "Descricao"), QStringLiteral("Item 0900"));
+        QVERIFY(w.produtos.fetchedCount() < 1003);
+        w.produtos.next();
+        QCOMPARE(text(w.produtos, "Produto"), QStringLiteral("P0901"));
+        w.produtos.moveBy(-2);
+        QCOMPARE(text(w.produtos, "Produto"), QStringLiteral("P0899"));
+        // Missing, or only in another letter case: not found, the cursor stays.
+        QVERIFY(!w.produtos.locate("Produto", {"p0500"}));
+        QVERIFY(!w.produtos.locate("Produto", {"P0000X"}));
+        QCOMPARE(text(w.produtos, "Produto"), QStringLiteral("P0899"));
+        QVERIFY(w.produtos.locate("Descricao", {"Item 095"}, {false, true}));
+        QCOMPARE(text(w.produtos, "Produto"), QStringLiteral("P0950"));
+        QVERIFY(w.produtos.locate("Descricao", {"Agulha"}));
+        QCOMPARE(w.produtos.recNo(), 0);
+
+        // The key search of a table ordered by description.
+        TTable byName(QStringLiteral("TPorNome"));
+        byName.setTableName(QStringLiteral("Cad_Produtos"));
+        byName.setIndexFieldNames(QStringLiteral("Descricao"));
+        byName.addField(QStringLiteral("Produto"), TFieldType::String, 15);
+        byName.addField(QStringLiteral("Descricao"), TFieldType::String, 50);
+        byName.open();
+        byName.findNearest({"Item 07"});
+        QCOMPARE(text(byName, "Descricao"), QStringLiteral("Item 0700"));
+        byName.prior();
+        QCOMPARE(text(byName, "Descricao"), QStringLiteral("Item 0699"));
+        byName.findNearest({"Zz"});
+        QCOMPARE(text(byName, "Descricao"), QStringLiteral("Minusculo"));
+        byName.next();
+        QVERIFY(byName.eof());
+
+        // A query reads on until it meets the row.
+        TQuery q(QStringLiteral("QTodos"));
+        openByCode(q);
+        QVERIFY(q.locate("Produto", {"P0800"}));
+        QCOMPARE(q.recNo(), 803); // after the three codes made of digits
+        QVERIFY(!q.locate("Produto", {"P5000"}));
+        QCOMPARE(q.recNo(), 803);
+    }
+
+    void refreshReadsWhatAnotherConnectionChanged() {
+        addCatalogue(*m_db, 1000);
+        Workbench w;
+        w.produtos.open();
+        w.produtos.moveBy(500);
+        QCOMPARE(text(w.produtos, "Produto"), QStringLiteral("P0499"));
+        m_db->exec(QStringLiteral("UPDATE Cad_Produtos SET Custo = 77 WHERE Produto = 'P0499'"));
+        m_db->exec(QStringLiteral("DELETE FROM Cad_Produtos WHERE Produto = 'P0500'"));
+        m_db->exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Custo, Inativo) "
+                                  "VALUES ('P0499A', 'Item 0499a', 1, 'F')"));
+        QCOMPARE(w.produtos.fieldByName("Custo").asFloat(), 499.0);
+        w.produtos.refresh();
+        QCOMPARE(text(w.produtos, "Produto"), QStringLiteral("P0499"));
+        QCOMPARE(w.produtos.fieldByName("Custo").asFloat(), 77.0);
+        w.produtos.next();
+        QCOMPARE(text(w.produtos, "Produto"), QStringLiteral("P0499A"));
+        w.produtos.next();
+        QCOMPARE(text(w.produtos, "Produto"), QStringLiteral("P0501"));
+        w.produtos.moveBy(-3);
+        QCOMPARE(text(w.produtos, "Produto"), QStringLiteral("P0498"));
+    }
+
+    void editAndPostInThePartlyReadMiddle() {
+        addCatalogue(*m_db, 1000);
+        Workbench w;
+        w.produtos.open();
+        w.produtos.moveBy(300);
+        QCOMPARE(text(w.produtos, "Produto"), QStringLiteral("P0299"));
+        const int place = w.produtos.recNo();
+        w.produtos.edit();
+        w.produtos.fieldByName("Custo").setAsFloat(12.5);
+        w.produtos.post();
+        QCOMPARE(w.produtos.recNo(), place);
+        QCOMPARE(text(w.produtos, "Produto"), QStringLiteral("P0299"));
+        QCOMPARE(
+            countRows(*m_db, "SELECT COUNT(*) FROM Cad_Produtos WHERE Produto = 'P0299' AND Custo = 12.5"),
+            1);
+        w.produtos.prior();
+        QCOMPARE(text(w.produtos, "Produto"), QStringLiteral("P0298"));
+        w.produtos.moveBy(2);
+        QCOMPARE(text(w.produtos, "Produto"), QStringLiteral("P0300"));
+
+        // A new description that sorts after every row read: the row is shown in its place.
+        w.produtos.edit();
+        w.produtos.fieldByName("Descricao").setAsString("Zz ultimo");
+        w.produtos.post();
+        QCOMPARE(text(w.produtos, "Produto"), QStringLiteral("P0300"));
+        w.produtos.next();
+        QVERIFY(w.produtos.eof());
+        w.produtos.prior();
+        QCOMPARE(text(w.produtos, "Descricao"), QStringLiteral("Minusculo"));
+
+        // A new row in the middle of what was not read yet.
+        w.produtos.first();
+        w.produtos.insert();
+        w.produtos.fieldByName("Produto").setAsString("N0700");
+        w.produtos.fieldByName("Descricao").setAsString("Item 0700b");
+        w.produtos.post();
+        QCOMPARE(text(w.produtos, "Produto"), QStringLiteral("N0700"));
+        w.produtos.prior();
+        QCOMPARE(text(w.produtos, "Produto"), QStringLiteral("P0700"));
+        w.produtos.moveBy(2);
+        QCOMPARE(text(w.produtos, "Produto"), QStringLiteral("P0701"));
+        QCOMPARE(countRows(*m_db, "SELECT COUNT(*) FROM Cad_Produtos WHERE Produto = 'N0700'"), 1);
+    }
+
+    void partlyReadResultLetsOthersWrite() {
+        addCatalogue(*m_db, 1000);
+        TQuery q(QStringLiteral("QTodos"));
+        openByCode(q);
+        QVERIFY(q.canFetchMore());
+        q.moveBy(10);
+        // Between two user actions the result holds no lock: another connection writes.
+        QCoreApplication::processEvents();
+        m_db->exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Inativo) "
+                                  "VALUES ('Q0001', 'Outro', 'F')"));
+        q.next();
+        QCOMPARE(text(q, "Produto"), QStringLiteral("P0008"));
+        q.last();
+        q.prior();
+        QCOMPARE(text(q, "Produto"), QStringLiteral("Q0001"));
+        QCOMPARE(q.recordCount(), 1005);
     }
 
     void disabledControlsAreNotToldButDetailsFollow() {

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/data/Database.h"
+#include "platform/data/RowSource.h"
+
+#include <QSqlQuery>
+#include <QTimer>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+namespace plat {
+
+// The rows of an executed SELECT, read a batch at a time as they are needed. When the event
+// loop runs again the result is let go, so that it holds no lock on the database between two
+// user actions; the next read runs the statement again and passes over the rows read before.
+class ResultRows : public RowSource {
+public:
+    using Accept = std::function<bool(const std::vector<QVariant>& values)>;
+
+    // `query` has been executed (a prepared one keeps its bound values); columns[i] is the
+    // result column of the store's column i; `accept` filters rows (may be empty).
+    ResultRows(QSqlQuery query, SqlDialect dialect, std::vector<int> columns, Accept accept = {});
+
+    void start(RowStore& store) override;
+    bool canFetchMore() const override { return !m_ended; }
+    void fetchMore(RowStore& store) override;
+
+    // Lets the result go now; the next read runs the statement again.
+    void park();
+
+private:
+    void read(RowStore& store);
+    void resume();
+
+    QSqlQuery m_query;
+    SqlDialect m_dialect;
+    std::vector<int> m_columns;
+    Accept m_accept;
+    qint64 m_consumed = 0; // result rows taken so far, accepted or not
+    bool m_ended = false;
+    bool m_parked = false;
+    QTimer m_parkTimer;
+};
+
+} // namespace plat
