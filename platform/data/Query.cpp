@@ -92,7 +92,8 @@ std::unique_ptr<RowSource> TQuery::openRows() {
             });
         };
     }
-    return std::make_unique<ResultRows>(std::move(query), dialect, std::move(columns), std::move(accept));
+    return std::make_unique<ResultRows>(db.connection(), std::move(query), dialect, std::move(columns),
+                                        std::move(accept));
 }
 
 } // namespace plat

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVariant>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace plat {
@@ -18,9 +19,12 @@ class ResultRows : public RowSource {
 public:
     using Accept = std::function<bool(const std::vector<QVariant>& values)>;
 
-    // `query` has been executed (a prepared one keeps its bound values); columns[i] is the
-    // result column of the store's column i; `accept` filters rows (may be empty).
-    ResultRows(QSqlQuery query, SqlDialect dialect, std::vector<int> columns, Accept accept = {});
+    // `query` has been executed on `connection` (a prepared one with its bound values);
+    // columns[i] is the result column of the store's column i; `accept` filters rows (may be
+    // empty).
+    ResultRows(QSqlDatabase connection, QSqlQuery query, SqlDialect dialect, std::vector<int> columns,
+               Accept accept = {});
+    ~ResultRows() override;
 
     void start(RowStore& store) override;
     bool canFetchMore() const override { return !m_ended; }
@@ -33,7 +37,12 @@ private:
     void read(RowStore& store);
     void resume();
 
-    QSqlQuery m_query;
+    // Let go as soon as it has ended or is parked: an open query keeps a transaction of its
+    // own (Firebird) or a lock on the file (SQLite).
+    std::optional<QSqlQuery> m_query;
+    QSqlDatabase m_connection;
+    QString m_sql;
+    QVariantList m_binds;
     SqlDialect m_dialect;
     std::vector<int> m_columns;
     Accept m_accept;

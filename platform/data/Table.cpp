@@ -203,7 +203,7 @@ std::unique_ptr<RowSource> TTable::openRows() {
     for (const QVariant& v : select.binds)
         query.addBindValue(v);
     sqlaccess::exec(query, db.dialect());
-    return std::make_unique<ResultRows>(std::move(query), db.dialect(), std::move(columns));
+    return std::make_unique<ResultRows>(db.connection(), std::move(query), db.dialect(), std::move(columns));
 }
 
 void TTable::masterChanged() {
