@@ -17,7 +17,8 @@ class TField;
 // The grid's side of the hand-over between a grid and its cell editor.
 class TCellEditorHost {
 public:
-    // What the grid makes of a key pressed in the editor, decided before the editor sees it.
+    // What the grid makes of a key pressed in the editor (decided before the editor sees
+    // it) or in the grid itself.
     enum class KeyRoute {
         Consumed, // the grid took it
         ToEditor, // the editor's own handling; a key the editor leaves is passed on

@@ -445,23 +445,15 @@ bool TDBGrid::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TDBGrid::keyPressEvent(QKeyEvent* event) {
-    KeyResult result = KeyResult::Consumed;
-    guarded([&] { result = processKey(*event, false); });
-    event->setAccepted(result == KeyResult::Consumed);
+    KeyRoute route = KeyRoute::Consumed;
+    guarded([&] { route = processKey(*event, false); });
+    event->setAccepted(route == KeyRoute::Consumed);
 }
 
 TCellEditorHost::KeyRoute TDBGrid::editorKey(const QKeyEvent& event) {
-    KeyResult result = KeyResult::Consumed;
-    guarded([&] { result = processKey(event, true); });
-    switch (result) {
-    case KeyResult::Consumed:
-        return KeyRoute::Consumed;
-    case KeyResult::ToEditor:
-        return KeyRoute::ToEditor;
-    case KeyResult::Ignored:
-        break;
-    }
-    return KeyRoute::PassOn;
+    KeyRoute route = KeyRoute::Consumed;
+    guarded([&] { route = processKey(event, true); });
+    return route;
 }
 
 void TDBGrid::editorKeyPassedOn() {
@@ -469,12 +461,12 @@ void TDBGrid::editorKeyPassedOn() {
 }
 
 // A key of the grid or of its editor (inEditor), after the key-down handler.
-TDBGrid::KeyResult TDBGrid::processKey(const QKeyEvent& event, bool inEditor) {
+TCellEditorHost::KeyRoute TDBGrid::processKey(const QKeyEvent& event, bool inEditor) {
     int key = keyCode(event);
     if (onKeyDown) {
         onKeyDown(key, event.modifiers());
         if (key == 0)
-            return KeyResult::Consumed;
+            return KeyRoute::Consumed;
     }
     const Qt::KeyboardModifiers mods = event.modifiers();
     const bool ctrl = mods & Qt::ControlModifier;
@@ -485,62 +477,62 @@ TDBGrid::KeyResult TDBGrid::processKey(const QKeyEvent& event, bool inEditor) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
         if (ctrl)
-            return KeyResult::Ignored;
+            return KeyRoute::PassOn;
         moveColumn(key == Qt::Key_Backtab || (mods & Qt::ShiftModifier) ? -1 : 1, true);
-        return KeyResult::Consumed;
+        return KeyRoute::Consumed;
     case Qt::Key_Left:
         if (line && (line->cursorPosition() > 0 || line->hasSelectedText()))
-            return KeyResult::ToEditor;
+            return KeyRoute::ToEditor;
         moveColumn(-1, false);
-        return KeyResult::Consumed;
+        return KeyRoute::Consumed;
     case Qt::Key_Right:
         if (line && (line->cursorPosition() < line->text().size() || line->hasSelectedText()))
-            return KeyResult::ToEditor;
+            return KeyRoute::ToEditor;
         moveColumn(1, false);
-        return KeyResult::Consumed;
+        return KeyRoute::Consumed;
     case Qt::Key_Up:
         moveRow(-1);
-        return KeyResult::Consumed;
+        return KeyRoute::Consumed;
     case Qt::Key_Down:
         if (inEditor && !line && (mods & Qt::AltModifier))
-            return KeyResult::ToEditor; // opens the drop-down list
+            return KeyRoute::ToEditor; // opens the drop-down list
         moveRow(1);
-        return KeyResult::Consumed;
+        return KeyRoute::Consumed;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
         if (active)
             ds->moveBy(key == Qt::Key_PageUp ? -visibleRowCount() : visibleRowCount());
-        return KeyResult::Consumed;
+        return KeyRoute::Consumed;
     case Qt::Key_Home:
     case Qt::Key_End:
         if (line && !ctrl)
-            return KeyResult::ToEditor;
+            return KeyRoute::ToEditor;
         if (ctrl && active)
             key == Qt::Key_Home ? ds->first() : ds->last();
         else if (!ctrl)
             moveColumn(key == Qt::Key_Home ? -columnCount() : columnCount(), false);
-        return KeyResult::Consumed;
+        return KeyRoute::Consumed;
     case Qt::Key_Escape:
         // A changed cell text is dropped first; otherwise the row's edit is cancelled.
         if (m_editor->shown() && m_editor->modified()) {
             hideEditor();
-            return KeyResult::Consumed;
+            return KeyRoute::Consumed;
         }
         if (m_editor->shown()) {
             hideEditor();
             if (active && ds->editing())
                 ds->cancel();
-            return KeyResult::Consumed;
+            return KeyRoute::Consumed;
         }
         if (active && ds->editing()) {
             ds->cancel();
-            return KeyResult::Consumed;
+            return KeyRoute::Consumed;
         }
-        return KeyResult::Ignored;
+        return KeyRoute::PassOn;
     case Qt::Key_Delete:
         if (ctrl) {
             deleteRow();
-            return KeyResult::Consumed;
+            return KeyRoute::Consumed;
         }
         break;
     default:
@@ -550,7 +542,7 @@ TDBGrid::KeyResult TDBGrid::processKey(const QKeyEvent& event, bool inEditor) {
 }
 
 // Enter, characters and the editor's own keys, after the key-down handler.
-TDBGrid::KeyResult TDBGrid::characterKey(const QKeyEvent& event, bool inEditor, int key) {
+TCellEditorHost::KeyRoute TDBGrid::characterKey(const QKeyEvent& event, bool inEditor, int key) {
     const QString text = event.text();
     const bool enter = key == 13;
     const bool printable =
@@ -561,35 +553,35 @@ TDBGrid::KeyResult TDBGrid::characterKey(const QKeyEvent& event, bool inEditor, 
         if (onKeyPress) {
             onKeyPress(ch);
             if (ch.isNull())
-                return KeyResult::Consumed;
+                return KeyRoute::Consumed;
         }
         if (enter) {
             if (m_editor->shown()) {
                 updateData();
                 hideEditor();
-                return KeyResult::Consumed;
+                return KeyRoute::Consumed;
             }
-            return showEditor() ? KeyResult::Consumed : KeyResult::Ignored;
+            return showEditor() ? KeyRoute::Consumed : KeyRoute::PassOn;
         }
         if (inEditor) {
             if (inLine && !startEditing())
-                return KeyResult::Consumed;
+                return KeyRoute::Consumed;
             if (inLine && ch != text.at(0)) { // the handler changed the character
                 m_editor->insert(ch);
-                return KeyResult::Consumed;
+                return KeyRoute::Consumed;
             }
-            return KeyResult::ToEditor;
+            return KeyRoute::ToEditor;
         }
         if (!canEditColumn(m_selected))
-            return KeyResult::Ignored;
+            return KeyRoute::PassOn;
         if (!startEditing() || !showEditor())
-            return KeyResult::Consumed;
+            return KeyRoute::Consumed;
         m_editor->startWith(ch);
-        return KeyResult::Consumed;
+        return KeyRoute::Consumed;
     }
     if (inLine && isEditingKey(event) && !startEditing())
-        return KeyResult::Consumed;
-    return inEditor ? KeyResult::ToEditor : KeyResult::Ignored;
+        return KeyRoute::Consumed;
+    return inEditor ? KeyRoute::ToEditor : KeyRoute::PassOn;
 }
 
 void TDBGrid::moveColumn(int step, bool wrapRows) {

@@ -137,7 +137,6 @@ private:
     class Link;
     class Delegate;
     friend class TColumn;
-    enum class KeyResult { Consumed, ToEditor, Ignored };
 
     // Dataset events.
     void activeChanged();
@@ -156,8 +155,8 @@ private:
     int shownColumn(int index) const;
 
     // Keys and moves.
-    KeyResult processKey(const QKeyEvent& event, bool inEditor);
-    KeyResult characterKey(const QKeyEvent& event, bool inEditor, int key);
+    KeyRoute processKey(const QKeyEvent& event, bool inEditor);
+    KeyRoute characterKey(const QKeyEvent& event, bool inEditor, int key);
     void moveColumn(int step, bool wrapRows);
     void moveRow(int step);
     void moveToRow(int row);
