@@ -2,16 +2,20 @@
 
 #include "platform/data/EngineConfig.h"
 #include "platform/data/SqlAccess.h"
+#include "platform/data/WaitIndicator.h"
 #include "platform/text/Exceptions.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cerrno>
 #include <initializer_list>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace plat {
 
@@ -37,6 +41,39 @@ std::optional<QString> setting(const QStringList& lines, const QString& name) {
 
 [[noreturn]] void connectionError(const QString& message) {
     throw EDatabaseError(message, EDatabaseError::Kind::ConnectionFailed);
+}
+
+// The Standard kind's directory and file, checked so that the message says what is wrong.
+void checkDataFile(const QString& dir, const QString& file) {
+    const QByteArray dirName = QFile::encodeName(dir);
+    struct stat status {};
+    if (::stat(dirName.constData(), &status) != 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            connectionError(
+                QStringLiteral("Cannot open the database: directory '%1' does not exist").arg(dir));
+        connectionError(
+            QStringLiteral("Cannot open the database: directory '%1': %2").arg(dir, qt_error_string(error)));
+    }
+    if (!S_ISDIR(status.st_mode))
+        connectionError(QStringLiteral("Cannot open the database: '%1' is a file, not a directory").arg(dir));
+    if (::access(dirName.constData(), R_OK | X_OK) != 0)
+        connectionError(QStringLiteral("Cannot open the database: directory '%1' cannot be read: %2")
+                            .arg(dir, qt_error_string(errno)));
+    const QByteArray fileName = QFile::encodeName(file);
+    if (::stat(fileName.constData(), &status) != 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            connectionError(QStringLiteral("Cannot open the database: '%1' does not exist").arg(file));
+        connectionError(
+            QStringLiteral("Cannot open the database '%1': %2").arg(file, qt_error_string(error)));
+    }
+    if (S_ISDIR(status.st_mode))
+        connectionError(
+            QStringLiteral("Cannot open the database: '%1' is a directory, not a file").arg(file));
+    if (::access(fileName.constData(), R_OK) != 0)
+        connectionError(
+            QStringLiteral("Cannot open the database '%1': %2").arg(file, qt_error_string(errno)));
 }
 
 } // namespace
@@ -127,6 +164,22 @@ bool SqlDialect::isLockConflict(const QSqlError& error) const {
     return false;
 }
 
+bool SqlDialect::isMissingTable(const QSqlError& error) const {
+    const QString text = error.databaseText() + QLatin1Char(' ') + error.driverText();
+    const auto says = [&text](const char* words) {
+        return text.contains(QLatin1String(words), Qt::CaseInsensitive);
+    };
+    switch (m_dbms) {
+    case SqlDbms::SQLite:
+        return says("no such table");
+    case SqlDbms::Firebird:
+        return says("Table unknown");
+    case SqlDbms::MSSqlServer:
+        return says("Invalid object name") || says("no such table");
+    }
+    return false;
+}
+
 TDatabase::TDatabase(QString databaseName) : m_databaseName(std::move(databaseName)) {
     if (!m_databaseName.isEmpty())
         registry().insert(m_databaseName.toUpper(), this);
@@ -202,53 +255,67 @@ void TDatabase::open() {
         QString dir = setting(m_params, QStringLiteral("PATH")).value_or(EngineConfig::standardPath());
         if (dir.isEmpty())
             dir = QDir::currentPath();
-        if (!QFileInfo(dir).isDir())
-            connectionError(
-                QStringLiteral("Cannot open the database: directory '%1' does not exist").arg(dir));
         databaseName = QDir(dir).filePath(QStringLiteral("dados.db"));
-        if (!QFileInfo::exists(databaseName))
-            connectionError(
-                QStringLiteral("Cannot open the database: '%1' does not exist").arg(databaseName));
+        checkDataFile(dir, databaseName);
         qtDriver = QStringLiteral("QSQLITE");
-        connectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000");
+        connectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kLockWaitMilliseconds);
     } else {
         connectionError(QStringLiteral("Unknown database driver: %1").arg(m_driverName));
     }
     if (!QSqlDatabase::isDriverAvailable(qtDriver))
         connectionError(QStringLiteral("The database driver %1 is not installed").arg(qtDriver));
 
+    WaitIndicator::Scope waiting;
     m_qtConnectionName = QStringLiteral("quindelmar-%1-%2").arg(m_databaseName).arg(++g_connectionCounter);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(qtDriver, m_qtConnectionName);
-        db.setDatabaseName(databaseName);
-        db.setUserName(userName);
-        db.setPassword(password);
-        db.setConnectOptions(connectOptions);
-        if (!db.open()) {
-            const QString message = db.lastError().text();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(m_qtConnectionName);
-            m_qtConnectionName.clear();
-            connectionError(message.isEmpty() ? QStringLiteral("Cannot connect to the database") : message);
-        }
-        SqlDbms dbms = SqlDbms::MSSqlServer;
-        if (qtDriver == QLatin1String("QSQLITE"))
-            dbms = SqlDbms::SQLite;
-        else if (qtDriver == QLatin1String("QIBASE"))
-            dbms = SqlDbms::Firebird;
-        else if (QSqlQuery probe(db); probe.exec(QStringLiteral("SELECT sqlite_version()")))
-            dbms = SqlDbms::SQLite;
-        m_dialect = std::make_unique<SqlDialect>(dbms);
-        QSqlQuery setup(db);
-        if (dbms == SqlDbms::SQLite)
-            setup.exec(m_isolation == TTransIsolation::DirtyRead
-                           ? QStringLiteral("PRAGMA read_uncommitted = 1")
-                           : QStringLiteral("PRAGMA read_uncommitted = 0"));
-        else if (dbms == SqlDbms::MSSqlServer)
-            setup.exec(m_isolation == TTransIsolation::DirtyRead
-                           ? QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED")
-                           : QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
+    QSqlDatabase db = QSqlDatabase::addDatabase(qtDriver, m_qtConnectionName);
+    db.setDatabaseName(databaseName);
+    db.setUserName(userName);
+    db.setPassword(password);
+    db.setConnectOptions(connectOptions);
+    if (!db.open())
+        failOpen(db, qtDriver, databaseName);
+    SqlDbms dbms = SqlDbms::MSSqlServer;
+    if (qtDriver == QLatin1String("QSQLITE"))
+        dbms = SqlDbms::SQLite;
+    else if (qtDriver == QLatin1String("QIBASE"))
+        dbms = SqlDbms::Firebird;
+    else if (QSqlQuery probe(db); probe.exec(QStringLiteral("SELECT sqlite_version()")))
+        dbms = SqlDbms::SQLite;
+    if (qtDriver == QLatin1String("QODBC") && dbms == SqlDbms::SQLite) {
+        // The SQLite ODBC driver takes its lock wait from the connection string only, and
+        // waits it twice before it reports a locked database.
+        db.close();
+        db.setDatabaseName(QStringLiteral("%1;Timeout=%2").arg(databaseName).arg(kLockWaitMilliseconds / 2));
+        if (!db.open())
+            failOpen(db, qtDriver, databaseName);
     }
+    m_dialect = std::make_unique<SqlDialect>(dbms);
+    QSqlQuery setup(db);
+    if (dbms == SqlDbms::SQLite) {
+        setup.exec(m_isolation == TTransIsolation::DirtyRead ? QStringLiteral("PRAGMA read_uncommitted = 1")
+                                                             : QStringLiteral("PRAGMA read_uncommitted = 0"));
+    } else if (dbms == SqlDbms::MSSqlServer) {
+        setup.exec(m_isolation == TTransIsolation::DirtyRead
+                       ? QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED")
+                       : QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
+        setup.exec(QStringLiteral("SET LOCK_TIMEOUT %1").arg(kLockWaitMilliseconds));
+    }
+}
+
+void TDatabase::failOpen(QSqlDatabase& db, const QString& qtDriver, const QString& databaseName) {
+    QString message = db.lastError().databaseText().trimmed();
+    if (message.isEmpty())
+        message = db.lastError().text().trimmed();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_qtConnectionName);
+    m_qtConnectionName.clear();
+    if (qtDriver == QLatin1String("QODBC"))
+        connectionError(
+            QStringLiteral("Cannot connect to the ODBC data source '%1': %2").arg(databaseName, message));
+    if (qtDriver == QLatin1String("QIBASE"))
+        connectionError(
+            QStringLiteral("Cannot connect to the Firebird database '%1': %2").arg(databaseName, message));
+    connectionError(QStringLiteral("Cannot open the database '%1': %2").arg(databaseName, message));
 }
 
 void TDatabase::close() {
@@ -282,6 +349,7 @@ void TDatabase::startTransaction() {
     if (m_inTransaction)
         throw EDatabaseError(QStringLiteral("A transaction is already active"));
     QSqlDatabase db = connection();
+    WaitIndicator::Scope waiting;
     if (db.driverName() == QLatin1String("QSQLITE")) {
         // A deferred transaction that reads and then writes cannot wait for another writer:
         // SQLite reports it busy at once. The driver's commit and rollback end this one.
@@ -297,6 +365,7 @@ void TDatabase::startTransaction() {
 
 void TDatabase::commit() {
     QSqlDatabase db = connection();
+    WaitIndicator::Scope waiting;
     if (!db.commit())
         throw EDatabaseError(db.lastError().text());
     m_inTransaction = false;
@@ -322,15 +391,9 @@ void TDatabase::lockRows(const QString& table, const QString& column, const QStr
             : QStringLiteral("SELECT %2 FROM %1 WITH (UPDLOCK, HOLDLOCK) WHERE %2 = ?").arg(table, column);
     QSqlQuery query(connection());
     query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        sqlaccess::raise(query.lastError(), dialect());
+    sqlaccess::prepare(query, sql, dialect());
     query.addBindValue(value);
-    sqlaccess::exec(query, dialect());
-    // Firebird locks the rows as they are fetched.
-    while (query.next()) {
-    }
-    if (query.lastError().type() != QSqlError::NoError)
-        sqlaccess::raise(query.lastError(), dialect());
+    sqlaccess::execFetchingAll(query, dialect());
 }
 
 TransactionGuard::TransactionGuard(TDatabase& database) : m_database(database) {

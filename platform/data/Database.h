@@ -11,6 +11,9 @@ namespace plat {
 
 enum class TTransIsolation { DirtyRead, ReadCommitted, RepeatableRead };
 
+// How long a statement waits for data that another user holds locked before it fails.
+constexpr int kLockWaitMilliseconds = 5000;
+
 // What the connected database system is; found from the connection, not from the kind.
 enum class SqlDbms { SQLite, Firebird, MSSqlServer };
 
@@ -29,6 +32,8 @@ public:
     bool isKeyViolation(const QSqlError& error) const;
     // A row lock that failed because a concurrent transaction changed the row, or a deadlock.
     bool isLockConflict(const QSqlError& error) const;
+    // Whether the engine says that a table named in the statement does not exist.
+    bool isMissingTable(const QSqlError& error) const;
 
 private:
     SqlDbms m_dbms;
@@ -97,6 +102,8 @@ public:
     void lockRows(const QString& table, const QString& column, const QString& value);
 
 private:
+    [[noreturn]] void failOpen(QSqlDatabase& db, const QString& qtDriver, const QString& databaseName);
+
     QString m_databaseName;
     QString m_driverName = QStringLiteral("STANDARD");
     QString m_aliasName;

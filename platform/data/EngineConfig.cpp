@@ -19,6 +19,19 @@ bool readableByOthers(const QString& path) {
     return p & (QFileDevice::ReadGroup | QFileDevice::ReadOther);
 }
 
+// The configuration, refused as a whole when other users can read a password in it,
+// whichever section holds the password.
+TIniFile configuration() {
+    TIniFile ini(EngineConfig::path());
+    if (readableByOthers(ini.fileName()) && ini.containsKey(QStringLiteral("PASSWORD")))
+        throw EDatabaseError(
+            QStringLiteral("The engine configuration %1 holds a password but other users can read it; "
+                           "make it readable by its owner only (chmod 600)")
+                .arg(ini.fileName()),
+            EDatabaseError::Kind::ConnectionFailed);
+    return ini;
+}
+
 } // namespace
 
 QString EngineConfig::path() {
@@ -27,7 +40,7 @@ QString EngineConfig::path() {
 }
 
 std::optional<EngineConfig::Alias> EngineConfig::alias(const QString& name) {
-    const TIniFile ini(path());
+    const TIniFile ini = configuration();
     Alias result;
     result.name = name;
     bool present = false;
@@ -44,12 +57,6 @@ std::optional<EngineConfig::Alias> EngineConfig::alias(const QString& name) {
     const QString password = ini.readString(name, QStringLiteral("PASSWORD"), kMissing);
     if (password != kMissing) {
         present = true;
-        if (readableByOthers(path()))
-            throw EDatabaseError(
-                QStringLiteral("The engine configuration %1 holds a password but other users can read it; "
-                               "make it readable by its owner only (chmod 600)")
-                    .arg(path()),
-                EDatabaseError::Kind::ConnectionFailed);
         result.password = password;
     }
     if (!present)
@@ -58,7 +65,7 @@ std::optional<EngineConfig::Alias> EngineConfig::alias(const QString& name) {
 }
 
 QString EngineConfig::standardPath() {
-    return TIniFile(path()).readString(QStringLiteral("STANDARD"), QStringLiteral("PATH"), QString());
+    return configuration().readString(QStringLiteral("STANDARD"), QStringLiteral("PATH"), QString());
 }
 
 QString EngineConfig::interbasePassword() {

@@ -16,7 +16,8 @@ namespace plat {
 //   DRIVER=INTERBASE      INTERBASE (Firebird) or ODBC (an ODBC data source, e.g. SQL Server)
 //   SERVER NAME=host:/path/db.fdb
 //   USER NAME=SYSDBA
-//   PASSWORD=...          only honoured when the file is readable by its owner alone
+//   PASSWORD=...          a file holding a password in any section must be readable by
+//                         its owner alone, else the whole file is refused
 //   ODBC DSN=Vendas       ODBC: the data source name (default: the alias name)
 class EngineConfig {
 public:
@@ -29,7 +30,7 @@ public:
         QString password;     // empty when none is configured
     };
     // The alias, or nothing when the configuration has no such section.
-    // Throws EDatabaseError when the file holds a password and group or others can read it.
+    // Both throw EDatabaseError when the file holds a password and group or others can read it.
     static std::optional<Alias> alias(const QString& name);
     static QString standardPath();
 

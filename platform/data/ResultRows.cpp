@@ -65,8 +65,7 @@ void ResultRows::resume() {
     if (m_binds.isEmpty()) {
         sqlaccess::execText(*m_query, m_sql, m_dialect);
     } else {
-        if (!m_query->prepare(m_sql))
-            sqlaccess::exec(*m_query, m_dialect);
+        sqlaccess::prepare(*m_query, m_sql, m_dialect);
         for (const QVariant& v : m_binds)
             m_query->addBindValue(v);
         sqlaccess::exec(*m_query, m_dialect);

@@ -1,11 +1,15 @@
 #include "platform/data/SqlAccess.h"
 
 #include "platform/data/Database.h"
+#include "platform/data/LockWaitLimit.h"
 #include "platform/data/RowStore.h"
+#include "platform/data/WaitIndicator.h"
 #include "platform/text/Exceptions.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
+#include <optional>
 
 namespace plat::sqlaccess {
 
@@ -53,6 +57,30 @@ QString engineMessage(const QSqlError& error) {
     if (text.isEmpty())
         text = error.text().trimmed();
     return text;
+}
+
+// Statements that take row locks, and so may wait for another user's.
+bool takesLocks(const QString& sql) {
+    const QString verb = sql.trimmed().section(QLatin1Char(' '), 0, 0);
+    return verb.compare(QLatin1String("INSERT"), Qt::CaseInsensitive) == 0 ||
+           verb.compare(QLatin1String("UPDATE"), Qt::CaseInsensitive) == 0 ||
+           verb.compare(QLatin1String("DELETE"), Qt::CaseInsensitive) == 0 ||
+           sql.contains(QLatin1String("WITH LOCK"), Qt::CaseInsensitive);
+}
+
+// Runs one statement with the wait indicator shown and its lock wait limited.
+template <class Run> void run(QSqlQuery& query, const QString& sql, const SqlDialect& dialect, Run&& runIt) {
+    WaitIndicator::Scope waiting;
+    std::optional<LockWaitLimit> limit;
+    if (takesLocks(sql))
+        limit.emplace(query.driver());
+    if (runIt())
+        return;
+    if (limit && limit->expired())
+        throw EDatabaseError(
+            QStringLiteral("The data is locked by another user: gave up after waiting %1 seconds")
+                .arg(kLockWaitMilliseconds / 1000));
+    raise(query.lastError(), dialect);
 }
 
 } // namespace
@@ -133,18 +161,46 @@ void raise(const QSqlError& error, const SqlDialect& dialect) {
     throw EDatabaseError(engineMessage(error), kind);
 }
 
-void exec(QSqlQuery& query, const SqlDialect& dialect) {
-    if (!query.exec())
+QSqlRecord tableColumns(const QSqlDatabase& connection, const QString& tableName, const SqlDialect& dialect) {
+    QSqlQuery query(connection);
+    query.setForwardOnly(true);
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(tableName);
+    WaitIndicator::Scope waiting;
+    if (!query.exec(sql)) {
+        if (dialect.isMissingTable(query.lastError()))
+            throw EDatabaseError(QStringLiteral("Table '%1' not found").arg(tableName));
+        raise(query.lastError(), dialect);
+    }
+    return query.record();
+}
+
+void prepare(QSqlQuery& query, const QString& sql, const SqlDialect& dialect) {
+    WaitIndicator::Scope waiting;
+    if (!query.prepare(sql))
         raise(query.lastError(), dialect);
 }
 
+void exec(QSqlQuery& query, const SqlDialect& dialect) {
+    run(query, query.lastQuery(), dialect, [&] { return query.exec(); });
+}
+
 void execText(QSqlQuery& query, const QString& sql, const SqlDialect& dialect) {
-    if (!query.exec(sql))
-        raise(query.lastError(), dialect);
+    run(query, sql, dialect, [&] { return query.exec(sql); });
+}
+
+void execFetchingAll(QSqlQuery& query, const SqlDialect& dialect) {
+    run(query, query.lastQuery(), dialect, [&] {
+        if (!query.exec())
+            return false;
+        while (query.next()) {
+        }
+        return query.lastError().type() == QSqlError::NoError;
+    });
 }
 
 ReadResult readRows(QSqlQuery& query, RowStore& store, const std::vector<int>& columns, int maxRows,
                     const std::function<bool(const std::vector<QVariant>&)>& keep) {
+    WaitIndicator::Scope waiting;
     ReadResult result;
     std::vector<QVariant> values(size_t(store.columnCount())); // columns beyond the result stay null
     while (maxRows < 0 || result.stored < maxRows) {

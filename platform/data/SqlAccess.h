@@ -27,9 +27,20 @@ TFieldType typeOf(const QSqlField& column);
 QVariant bindable(const TField& field, const QVariant& value, SqlDbms dbms);
 // Throws EDatabaseError with the engine's message, of the kind the error is.
 [[noreturn]] void raise(const QSqlError& error, const SqlDialect& dialect);
+// The columns of a table, as a query over it reports them. Throws EDatabaseError with the
+// engine's message when the table cannot be read ("Table '...' not found" only when the
+// engine says that it does not exist).
+QSqlRecord tableColumns(const QSqlDatabase& connection, const QString& tableName, const SqlDialect& dialect);
+// Prepares a statement, throwing EDatabaseError with the engine's message.
+void prepare(QSqlQuery& query, const QString& sql, const SqlDialect& dialect);
 // Runs a prepared statement, throwing EDatabaseError with the engine's message.
+// While a statement runs the wait indicator shows; a write waits for locks at most
+// kLockWaitMilliseconds.
 void exec(QSqlQuery& query, const SqlDialect& dialect);
 void execText(QSqlQuery& query, const QString& sql, const SqlDialect& dialect);
+// Runs a prepared statement and fetches all its rows: for a statement that takes its
+// locks row by row as they are fetched (Firebird's SELECT ... WITH LOCK).
+void execFetchingAll(QSqlQuery& query, const SqlDialect& dialect);
 // What readRows() read.
 struct ReadResult {
     int stored = 0;      // rows put into the store

@@ -101,9 +101,12 @@ QStringList TTable::primaryKey() const {
                         .arg(name(), index.fieldName(i), m_tableName));
             m_primaryKey << field->fieldName();
         }
-        if (m_primaryKey.isEmpty())
+        if (m_primaryKey.isEmpty()) {
+            // An unreadable table reports no key either: say what the engine says then.
+            sqlaccess::tableColumns(database().connection(), m_tableName, database().dialect());
             throw EDatabaseError(
                 QStringLiteral("Table %1 has no primary key: its rows cannot be changed").arg(m_tableName));
+        }
     }
     return m_primaryKey;
 }
@@ -117,9 +120,8 @@ std::optional<QStringList> TTable::keyFieldsOfTable() const {
 }
 
 void TTable::checkColumns() const {
-    const QSqlRecord columns = database().connection().record(m_tableName);
-    if (columns.isEmpty())
-        throw EDatabaseError(QStringLiteral("Table '%1' not found").arg(m_tableName));
+    const QSqlRecord columns =
+        sqlaccess::tableColumns(database().connection(), m_tableName, database().dialect());
     for (TField* field : dataFields()) {
         const int column = sqlaccess::columnIndex(columns, field->fieldName());
         if (column < 0)
@@ -198,8 +200,7 @@ std::unique_ptr<RowSource> TTable::openRows() {
     QSqlQuery query(db.connection());
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!query.prepare(sql))
-        sqlaccess::exec(query, db.dialect());
+    sqlaccess::prepare(query, sql, db.dialect());
     for (const QVariant& v : select.binds)
         query.addBindValue(v);
     sqlaccess::exec(query, db.dialect());
@@ -453,8 +454,7 @@ QString TTable::keyCondition(const std::vector<QVariant>& values, QVariantList& 
 void TTable::run(QSqlQuery& query, const QString& sql, const QVariantList& binds) const {
     const SqlDialect& dialect = database().dialect();
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!query.prepare(sql))
-        sqlaccess::exec(query, dialect);
+    sqlaccess::prepare(query, sql, dialect);
     for (const QVariant& v : binds)
         query.addBindValue(v);
     sqlaccess::exec(query, dialect);

@@ -137,8 +137,7 @@ int TableRows::readPart(RowStore& store, Direction direction, const Part& part, 
     QSqlQuery query(m_database.connection());
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!query.prepare(sql))
-        sqlaccess::exec(query, dialect);
+    sqlaccess::prepare(query, sql, dialect);
     for (const QVariant& v : m_select.binds)
         query.addBindValue(v);
     for (const QVariant& v : part.binds)

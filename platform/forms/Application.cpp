@@ -2,6 +2,8 @@
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/TerminationSignals.h"
+#include "platform/forms/WaitCursor.h"
 #include "platform/text/Exceptions.h"
 
 #include <QApplication>
@@ -49,12 +51,16 @@ Application::Application(int& argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     installQtTranslations(QLocale::system());
     s_instance = this;
+    m_waitCursor = std::make_unique<WaitCursor>();
+    m_signals = std::make_unique<TerminationSignals>([this] { endBySignal(); });
 }
 
 Application::~Application() {
     for (auto it = m_forms.rbegin(); it != m_forms.rend(); ++it)
         delete it->data();
     m_forms.clear();
+    m_signals.reset();
+    m_waitCursor.reset();
     s_instance = nullptr;
     m_ownQt.reset();
 }
@@ -77,8 +83,17 @@ void Application::run() {
     if (!main || m_terminated)
         return;
     main->show();
+    // After the main form's creation: connecting may have installed other handlers.
+    m_signals->install();
     if (!m_terminated)
         QApplication::exec();
+}
+
+void Application::endBySignal() {
+    if (TForm* main = mainForm())
+        main->close();
+    if (!m_terminated)
+        terminate();
 }
 
 void Application::terminate() {
@@ -96,16 +111,22 @@ void Application::handleMessage() {
 
 void Application::handleException(std::exception_ptr error) noexcept {
     try {
+        if (s_instance && s_instance->m_terminated)
+            return;
+        QString message;
         try {
             std::rethrow_exception(error);
         } catch (const EAbort&) {
+            return;
         } catch (const Exception& e) {
-            showError(e.message());
+            message = e.message();
         } catch (const std::exception& e) {
-            showError(QString::fromUtf8(e.what()));
+            message = QString::fromUtf8(e.what());
         } catch (...) {
-            showError(QStringLiteral("Unknown error"));
+            message = QStringLiteral("Unknown error");
         }
+        WaitCursor::dropQueuedInput();
+        showError(message);
     } catch (...) {
         std::fputs("Unexpected error while showing an error\n", stderr);
     }

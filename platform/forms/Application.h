@@ -12,6 +12,8 @@ class QLocale;
 namespace plat {
 
 class TForm;
+class TerminationSignals;
+class WaitCursor;
 
 // Qt's own texts (the edit boxes' menus, standard dialogs) in the language of `locale`,
 // from Qt's translations installed on the machine; replaces the ones installed before.
@@ -43,7 +45,9 @@ public:
     }
     TForm* mainForm() const;
 
-    // Shows the main form and handles messages until the main form closes.
+    // Shows the main form and handles messages until the main form closes. SIGTERM and
+    // SIGINT close the main form as its close box does; the program ends even when its
+    // close handler fails.
     void run();
     // Ends the program's message loop (the main form closing calls it); every modal
     // loop ends too, and terminated() tells waiting loops to stop.
@@ -57,13 +61,16 @@ public:
 
     // The one place where an error nobody caught is shown: the silent abort shows
     // nothing, plat::Exception its message, std::exception its what(), anything else
-    // "Unknown error". Never throws.
+    // "Unknown error"; nothing is shown once the program is ending. Never throws.
     static void handleException(std::exception_ptr error) noexcept;
 
 private:
     void adopt(TForm* form);
+    void endBySignal();
 
     std::unique_ptr<QApplication> m_ownQt;
+    std::unique_ptr<WaitCursor> m_waitCursor;
+    std::unique_ptr<TerminationSignals> m_signals;
     std::vector<QPointer<TForm>> m_forms;
     bool m_terminated = false;
 };

@@ -71,4 +71,20 @@ QString TIniFile::readString(const QString& section, const QString& key, const Q
     return defaultValue;
 }
 
+bool TIniFile::containsKey(const QString& key) const {
+    QFile file(m_fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QString text = decodeText(file.readAll());
+    for (QStringView raw : QStringView(text).split(u'\n')) {
+        const QStringView line = raw.trimmed();
+        if (line.isEmpty() || line.front() == u';' || line.front() == u'[')
+            continue;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq > 0 && line.left(eq).trimmed().compare(key.trimmed(), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace plat

@@ -14,6 +14,8 @@ public:
     explicit TIniFile(QString fileName);
     QString fileName() const { return m_fileName; }
     QString readString(const QString& section, const QString& key, const QString& defaultValue) const;
+    // Whether any line of the file sets `key`, in whatever section (or before the first).
+    bool containsKey(const QString& key) const;
 
 private:
     QString m_fileName;

@@ -5,11 +5,13 @@
 #include "platform/text/Exceptions.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
+#include <csignal>
 #include <stdexcept>
 
 using namespace plat;
@@ -202,6 +204,43 @@ private slots:
         app.run();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(main.isNull());
+    }
+
+    // SIGTERM and SIGINT close the main form as its close box does; the program ends even
+    // when the close handler fails, and nothing is shown once it is ending.
+    void terminationSignalsCloseTheMainForm_data() {
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<bool>("closeFails");
+        QTest::newRow("SIGTERM") << SIGTERM << false;
+        QTest::newRow("SIGINT") << SIGINT << false;
+        QTest::newRow("SIGTERM, close handler fails") << SIGTERM << true;
+    }
+    void terminationSignalsCloseTheMainForm() {
+        QFETCH(int, signalNumber);
+        QFETCH(bool, closeFails);
+        int argc = 0;
+        Application app(argc, nullptr);
+        DialogScript script;
+        TForm* main = app.createForm<TForm>();
+        int closes = 0;
+        main->onClose = [&](TCloseAction&) {
+            ++closes;
+            if (closeFails)
+                throw EDatabaseError(QStringLiteral("connection shutdown"));
+        };
+        QTimer::singleShot(0, main, [&] { ::raise(signalNumber); });
+        QTimer::singleShot(10000, main, [&] { app.terminate(); }); // the test's own limit
+        QElapsedTimer clock;
+        clock.start();
+        app.run();
+        QVERIFY(clock.elapsed() < 5000);
+        QVERIFY(app.terminated());
+        QCOMPARE(closes, 1);
+        QVERIFY(!main->isVisible() || closeFails);
+        QCOMPARE(script.texts(), closeFails ? QStringList{"connection shutdown."} : QStringList{});
+        Application::handleException(
+            std::make_exception_ptr(EDatabaseError(QStringLiteral("after the end"))));
+        QCOMPARE(script.shown().size(), size_t(closeFails ? 1 : 0));
     }
 
     void processMessagesHandlesPendingWork() {
