@@ -4,6 +4,7 @@
 #include "platform/forms/Column.h"
 #include "platform/forms/DBGrid.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/text/TextSize.h"
 
 using namespace plat;
 
@@ -37,14 +38,6 @@ const QColor Green{0, 128, 0};
 
 bool isEnter(QChar key) {
     return key == QChar(13);
-}
-
-// The first `count` characters of a text (a character outside the BMP counts as one).
-QString firstCharacters(const QString& text, int count) {
-    qsizetype end = 0;
-    for (int n = 0; n < count && end < text.size(); ++n)
-        end += text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
-    return text.left(end);
 }
 
 // The typed text t as one whole element of a list "a / b / c" held in `column`.
@@ -222,7 +215,7 @@ void TFProdutosQuindelmar::layOutColumns() {
             price.setVisible(false);
             narrowBy(PriceColumnWidth);
         } else {
-            price.setTitle(k == 5 ? title(k).asString() : firstCharacters(title(k).asString(), 6));
+            price.setTitle(k == 5 ? title(k).asString() : cutToSize(title(k).asString(), 6));
         }
     }
 }
