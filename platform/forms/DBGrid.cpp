@@ -163,6 +163,7 @@ TDBGrid::TDBGrid(QWidget* parent)
     indicator->setMinimumSectionSize(1);
     indicator->setSectionResizeMode(QHeaderView::Fixed);
     indicator->setFixedWidth(IndicatorWidth);
+    indicator->viewport()->installEventFilter(this);
 
     m_editor = std::make_unique<TCellEditor>(static_cast<TCellEditorHost&>(*this), viewport());
 
@@ -434,7 +435,8 @@ bool TDBGrid::event(QEvent* event) {
 }
 
 bool TDBGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    if ((watched == horizontalHeader()->viewport() || watched == verticalHeader()->viewport()) &&
+        event->type() == QEvent::MouseButtonDblClick) {
         guarded([this] {
             if (onDblClick)
                 onDblClick();

@@ -103,7 +103,7 @@ public:
     // Events; they run inside the grid's guarded entry points.
     std::function<void(int& key, Qt::KeyboardModifiers shift)> onKeyDown;
     std::function<void(QChar& key)> onKeyPress; // Enter as QChar(13); set to 0 to consume
-    std::function<void()> onDblClick;           // also on the title row
+    std::function<void()> onDblClick;           // also on the title row and the indicator
     // For every data cell painted, with the cell's row active in the dataset; after the
     // default drawing when defaultDrawing() is on.
     std::function<void(const QRect& rect, int dataCol, TColumn& column, TGridDrawState state)>

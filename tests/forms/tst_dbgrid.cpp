@@ -593,7 +593,9 @@ private slots:
         QHeaderView* titles = f.grid->horizontalHeader();
         QTest::mouseDClick(titles->viewport(), Qt::LeftButton, {},
                            QPoint(titles->sectionViewportPosition(0) + 20, titles->height() / 2));
-        QCOMPARE(doubleClicks, 2);
+        QHeaderView* indicator = f.grid->verticalHeader();
+        QTest::mouseDClick(indicator->viewport(), Qt::LeftButton, {}, QPoint(indicator->width() / 2, 5));
+        QCOMPARE(doubleClicks, 3);
     }
 
     void cellDrawingHandlerSeesItsRowAndRedraws() {
