@@ -1,6 +1,7 @@
 #include "platform/data/Dataset.h"
 
 #include "platform/data/Database.h"
+#include "platform/data/LookupFields.h"
 #include "platform/data/RowSource.h"
 #include "platform/data/RowStore.h"
 #include "platform/text/Exceptions.h"
@@ -99,11 +100,27 @@ int TDataSet::dataFieldCount() const {
 
 void TDataSet::makeStore() {
     std::vector<TFieldType> types;
-    types.reserve(m_dataFields.size());
     for (TField* field : m_dataFields)
         types.push_back(field->dataType());
+    m_lookups = std::make_unique<LookupFields>(*this, int(m_dataFields.size()));
+    if (m_lookups->empty())
+        m_lookups.reset();
+    else
+        types.insert(types.end(), m_lookups->columnTypes().begin(), m_lookups->columnTypes().end());
     m_store = std::make_unique<RowStore>(std::move(types));
 }
+
+void TDataSet::dropStore() {
+    m_source.reset();
+    m_store.reset();
+    m_lookups.reset();
+    for (const auto& field : m_fields)
+        if (field->fieldKind() == TFieldKind::Lookup)
+            field->m_slot = -1;
+}
+
+void TDataSet::readByKeys(const TField&, const QVariantList&, const std::vector<const TField*>&,
+                          QHash<QString, std::vector<QVariant>>&) const {}
 
 void TDataSet::checkActive() const {
     if (!active())
@@ -165,6 +182,8 @@ bool TDataSet::fetchForward() const {
 void TDataSet::rowsRead(int from) const {
     if (m_store->size() == from)
         return;
+    if (m_lookups)
+        m_lookups->fill(*m_store, from, m_store->size());
     // A row being appended stays after the last row read.
     if (m_state == TDataSetState::Insert && m_insertAppended) {
         const bool onIt = m_cur == m_insertAt;
@@ -193,6 +212,8 @@ int TDataSet::fetchBackward() {
     const int count = m_source->fetchEarlier(*m_store);
     if (count == 0)
         return 0;
+    if (m_lookups)
+        m_lookups->fill(*m_store, 0, count);
     if (m_cur >= 0)
         m_cur += count;
     if (m_insertAt >= 0)
@@ -243,7 +264,9 @@ QVariant TDataSet::fieldValue(const TField& field) const {
         return {};
     switch (field.fieldKind()) {
     case TFieldKind::Lookup:
-        return lookupValue(field);
+        if (field.m_slot < 0)
+            return lookupValue(field);
+        break; // kept with the row
     case TFieldKind::Calculated:
         return calcValue(field);
     case TFieldKind::Data:
@@ -335,6 +358,8 @@ void TDataSet::setFieldValue(TField& field, const QVariant& value) {
     m_assigned[size_t(field.m_slot)] = true;
     m_modified = true;
     m_calcRow.reset();
+    if (m_lookups && m_lookups->isKey(field))
+        m_lookups->fill(m_buffer);
     notifyField(&field);
     if (field.onChange)
         field.onChange(field);
@@ -427,8 +452,7 @@ void TDataSet::open() {
         makeStore();
         m_source->start(*m_store);
     } catch (...) {
-        m_source.reset();
-        m_store.reset();
+        dropStore();
         if (m_dynamicFrom >= 0) {
             m_fields.resize(size_t(m_dynamicFrom));
             m_dataFields.erase(std::remove_if(m_dataFields.begin(), m_dataFields.end(),
@@ -438,7 +462,7 @@ void TDataSet::open() {
         }
         throw;
     }
-    m_buffer.assign(m_dataFields.size(), QVariant());
+    m_buffer.assign(size_t(m_store->columnCount()), QVariant());
     m_assigned.assign(m_dataFields.size(), false);
     m_insertAt = -1;
     m_cur = m_store->size() > 0 ? 0 : -1;
@@ -459,8 +483,7 @@ void TDataSet::close() {
     fire(beforeClose);
     m_insertAt = -1;
     m_modified = false;
-    m_source.reset();
-    m_store.reset();
+    dropStore();
     m_cur = -1;
     m_bof = m_eof = true;
     rowsChanged();
@@ -604,7 +627,7 @@ void TDataSet::beginInsert(bool append) {
     const bool previousBof = m_bof, previousEof = m_eof;
     m_insertAt = append || m_cur < 0 ? m_store->size() : m_cur;
     m_insertAppended = append || m_cur < 0;
-    m_buffer.assign(m_dataFields.size(), QVariant());
+    m_buffer.assign(size_t(m_store->columnCount()), QVariant());
     m_original = m_buffer;
     m_assigned.assign(m_dataFields.size(), false);
     m_cur = m_insertAt;
@@ -666,13 +689,17 @@ void TDataSet::post() {
     notify(&TDataLink::checkBrowseMode);
     fire(beforePost);
     if (m_state == TDataSetState::Insert) {
-        const std::vector<QVariant> stored = storeInserted(m_buffer, m_assigned);
+        std::vector<QVariant> stored = storeInserted(m_buffer, m_assigned);
+        if (m_lookups)
+            m_lookups->fill(stored); // the row as read back
         const int at = m_insertAt;
         m_insertAt = -1;
         m_insertAppended = false;
         m_cur = placePosted(stored, at);
     } else {
         storeUpdated(m_original, m_buffer);
+        if (m_lookups)
+            m_lookups->fill(m_buffer);
         m_store->erase(m_cur);
         m_cur = placePosted(m_buffer, m_cur);
     }

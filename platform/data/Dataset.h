@@ -5,6 +5,7 @@
 #include "platform/data/DataTypes.h"
 #include "platform/data/Field.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -14,6 +15,7 @@
 
 namespace plat {
 
+class LookupFields;
 class TDatabase;
 class RowSource;
 class RowStore;
@@ -139,6 +141,15 @@ public:
         TDataSet& m_dataSet;
     };
 
+    // Internal to the platform: whether the dataset finds rows by key in the database, for
+    // the lookup fields of other datasets; and that search: the `results` of the rows whose
+    // `keyField` equals one of `keys` exactly (letter case included), among the rows the
+    // dataset lets through, put into `found` by key.
+    virtual bool readsByKey() const { return false; }
+    virtual void readByKeys(const TField& keyField, const QVariantList& keys,
+                            const std::vector<const TField*>& results,
+                            QHash<QString, std::vector<QVariant>>& found) const;
+
     // Internal to the platform: field access of the active row.
     QVariant fieldValue(const TField& field) const;
     void setFieldValue(TField& field, const QVariant& value);
@@ -206,6 +217,7 @@ private:
     QVariant lookupValue(const TField& field) const;
     QVariant calcValue(const TField& field) const;
     void makeStore();
+    void dropStore();
     // Reads the next batch; false when there is none.
     bool fetchForward() const;
     // Reads until row `row` is read; false when the rows end before it.
@@ -224,6 +236,7 @@ private:
     TDataSetState m_state = TDataSetState::Inactive;
     mutable std::unique_ptr<RowStore> m_store;
     mutable std::unique_ptr<RowSource> m_source;
+    std::unique_ptr<LookupFields> m_lookups; // lookup fields kept with the rows
     mutable int m_cur = -1;
     std::optional<int> m_display; // the DisplayRow scope's row; none: the cursor's row
     bool m_bof = true;

@@ -67,6 +67,7 @@ public:
 private:
     friend class TDataSet;
     friend class TTable;
+    friend class LookupFields;
     TDataSet& m_dataSet;
     QString m_fieldName;
     TFieldType m_type;

@@ -143,27 +143,9 @@ std::unique_ptr<RowSource> TTable::openRows() {
     select.table = m_tableName;
     for (TField* field : dataFields())
         select.fields.push_back(field);
-    if (!m_filter.isEmpty())
-        select.conditions << QLatin1Char('(') + m_filter + QLatin1Char(')');
     const QStringList details = indexFields();
-    if (TDataSource* master = masterSource()) {
-        TDataSet* masterSet = master->dataSet();
-        bool usable = masterSet && masterSet->active() && !masterSet->isEmpty();
-        QVariantList masterKey;
-        for (int i = 0; i < m_masterFields.size(); ++i) {
-            const QVariant v = usable ? masterSet->fieldByName(m_masterFields[i]).value() : QVariant();
-            usable = usable && v.isValid() && !v.isNull();
-            masterKey << v;
-            if (i < details.size()) {
-                const TField* detailField = findField(details[i]);
-                select.conditions << details[i] + QStringLiteral(" = ?");
-                select.binds << (detailField ? sqlaccess::bindable(*detailField, v, db.dialect().dbms()) : v);
-            }
-        }
-        m_masterKey = masterKey;
-        if (!usable)
-            return std::make_unique<NoRows>(); // no master row: no detail rows
-    }
+    if (!rowConditions(select.conditions, select.binds, &m_masterKey))
+        return std::make_unique<NoRows>(); // no master row: no detail rows
 
     // The order: the index fields, then the primary key, which makes it unique.
     m_orderSlots.clear();
@@ -205,6 +187,71 @@ std::unique_ptr<RowSource> TTable::openRows() {
         query.addBindValue(v);
     sqlaccess::exec(query, db.dialect());
     return std::make_unique<ResultRows>(db.connection(), std::move(query), db.dialect(), std::move(columns));
+}
+
+bool TTable::rowConditions(QStringList& conditions, QVariantList& binds, QVariantList* masterKey) const {
+    if (!m_filter.isEmpty())
+        conditions << QLatin1Char('(') + m_filter + QLatin1Char(')');
+    TDataSource* master = masterSource();
+    if (!master)
+        return true;
+    const QStringList details = indexFields();
+    TDataSet* masterSet = master->dataSet();
+    bool usable = masterSet && masterSet->active() && !masterSet->isEmpty();
+    QVariantList key;
+    for (int i = 0; i < m_masterFields.size(); ++i) {
+        const QVariant v = usable ? masterSet->fieldByName(m_masterFields[i]).value() : QVariant();
+        usable = usable && v.isValid() && !v.isNull();
+        key << v;
+        if (i < details.size()) {
+            const TField* detailField = findField(details[i]);
+            conditions << details[i] + QStringLiteral(" = ?");
+            binds << (detailField ? sqlaccess::bindable(*detailField, v, database().dialect().dbms()) : v);
+        }
+    }
+    if (masterKey)
+        *masterKey = key;
+    return usable;
+}
+
+void TTable::readByKeys(const TField& keyField, const QVariantList& keys,
+                        const std::vector<const TField*>& results,
+                        QHash<QString, std::vector<QVariant>>& found) const {
+    if (!active() || keys.isEmpty())
+        return;
+    QStringList conditions;
+    QVariantList binds;
+    if (!rowConditions(conditions, binds))
+        return;
+    const SqlDbms dbms = database().dialect().dbms();
+    conditions << keyField.fieldName() + QStringLiteral(" IN (") +
+                      QStringList(keys.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                      QLatin1Char(')');
+    for (const QVariant& key : keys)
+        binds << sqlaccess::bindable(keyField, key, dbms);
+    QStringList columns{keyField.fieldName()};
+    for (const TField* result : results)
+        columns << result->fieldName();
+    QSqlQuery query(database().connection());
+    query.setForwardOnly(true);
+    run(query,
+        QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+            m_tableName + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
+        binds);
+    QHash<QString, bool> wanted;
+    for (const QVariant& key : keys)
+        wanted.insert(key.toString(), true);
+    while (query.next()) {
+        // The database may compare without letter case (SQL Server) or trailing blanks: the key
+        // must be the same text.
+        const QString key = RowStore::normalised(keyField.dataType(), query.value(0)).toString();
+        if (!wanted.contains(key) || found.contains(key))
+            continue;
+        std::vector<QVariant> values;
+        for (size_t i = 0; i < results.size(); ++i)
+            values.push_back(RowStore::normalised(results[i]->dataType(), query.value(int(i) + 1)));
+        found.insert(key, std::move(values));
+    }
 }
 
 void TTable::masterChanged() {

@@ -35,6 +35,11 @@ public:
     // field sizes), or to the last row when every key is smaller.
     void findNearest(const QVariantList& keyValues);
 
+    bool readsByKey() const override { return true; }
+    void readByKeys(const TField& keyField, const QVariantList& keys,
+                    const std::vector<const TField*>& results,
+                    QHash<QString, std::vector<QVariant>>& found) const override;
+
 protected:
     std::unique_ptr<RowSource> openRows() override;
     std::vector<QVariant> storeInserted(const std::vector<QVariant>& values,
@@ -63,6 +68,9 @@ private:
     // posted row among them), and returns that row's index (the last row's when none is).
     int readAround(const std::vector<QVariant>& key, const std::vector<QVariant>* posted = nullptr);
     void checkColumns() const;
+    // The conditions every row meets: the filter and the master's key; false when there is no
+    // master row (and so no row).
+    bool rowConditions(QStringList& conditions, QVariantList& binds, QVariantList* masterKey = nullptr) const;
     // " WHERE key = ? ..." for the row of `values`, its key values added to `binds`.
     QString keyCondition(const std::vector<QVariant>& values, QVariantList& binds) const;
     void checkKeyPresent(const std::vector<QVariant>& values,
