@@ -371,31 +371,34 @@ void TDataSet::setInitialValue(TField& field, const QVariant& value) {
 }
 
 int TDataSet::findRow(const TField& keyField, const QVariant& key) const {
+    for (;;) {
+        const int row = findReadRow(keyField, key);
+        if (row >= 0 || !fetchForward())
+            return row;
+    }
+}
+
+int TDataSet::findReadRow(const TField& keyField, const QVariant& key) const {
     if (!active() || keyField.fieldKind() != TFieldKind::Data)
         return -1;
     if (!m_keyIndex || m_keyIndex->field != keyField.m_slot) {
         m_keyIndex = std::make_unique<KeyIndex>();
         m_keyIndex->field = keyField.m_slot;
     }
-    const QString wanted = key.toString();
-    for (;;) {
-        // Index the rows read since the last search; the first of equal keys wins.
-        for (int& i = m_keyIndex->indexed; i < m_store->size(); ++i) {
-            const QVariant v = m_store->value(i, keyField.m_slot);
-            if (v.isValid() && !v.isNull() && !m_keyIndex->rows.contains(v.toString()))
-                m_keyIndex->rows.insert(v.toString(), i);
-        }
-        const auto it = m_keyIndex->rows.constFind(wanted);
-        if (it != m_keyIndex->rows.constEnd()) {
-            // Store index to row index (a row being inserted shifts the rows after it).
-            const int storeIndex = it.value();
-            if (m_state == TDataSetState::Insert && m_insertAt >= 0 && storeIndex >= m_insertAt)
-                return storeIndex + 1;
-            return storeIndex;
-        }
-        if (!fetchForward())
-            return -1;
+    // Index the rows read since the last search; the first of equal keys wins.
+    for (int& i = m_keyIndex->indexed; i < m_store->size(); ++i) {
+        const QVariant v = m_store->value(i, keyField.m_slot);
+        if (v.isValid() && !v.isNull() && !m_keyIndex->rows.contains(v.toString()))
+            m_keyIndex->rows.insert(v.toString(), i);
     }
+    const auto it = m_keyIndex->rows.constFind(key.toString());
+    if (it == m_keyIndex->rows.constEnd())
+        return -1;
+    // Store index to row index (a row being inserted shifts the rows after it).
+    const int storeIndex = it.value();
+    if (m_state == TDataSetState::Insert && m_insertAt >= 0 && storeIndex >= m_insertAt)
+        return storeIndex + 1;
+    return storeIndex;
 }
 
 void TDataSet::setState(TDataSetState state) {

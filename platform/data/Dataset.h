@@ -97,8 +97,9 @@ public:
     bool locate(const QString& keyFields, const QVariantList& keyValues, TLocateOptions options = {});
     QVariant lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultField);
     // Row index of the first row whose single key field equals `key` exactly, or -1; reads
-    // further as far as needed.
+    // further as far as needed. findReadRow looks among the rows read only.
     int findRow(const TField& keyField, const QVariant& key) const;
+    int findReadRow(const TField& keyField, const QVariant& key) const;
 
     // On: a deletion, its before-delete handler included, is one database transaction,
     // undone as a whole when any step fails.

@@ -1,18 +1,24 @@
 #include "platform/forms/CellEditor.h"
 
 #include "platform/data/Dataset.h"
+#include "platform/data/Table.h"
 #include "platform/forms/Column.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/TextSizeValidator.h"
 
+#include <QAbstractListModel>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QWheelEvent>
 
@@ -112,8 +118,103 @@ private:
     TCellEditor& m_editor;
 };
 
+// The lookup dataset's result values, row by row, as far as it has read them.
+class TCellEditor::Items : public QAbstractListModel {
+public:
+    Items(TCellEditor& editor, QObject* parent) : QAbstractListModel(parent), m_editor(editor) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        TDataSet* lookup = m_editor.lookupDataSet();
+        const TField* result = lookup ? lookup->findField(m_editor.field()->lookupResultField()) : nullptr;
+        if (role != Qt::DisplayRole || !result || index.row() >= lookup->fetchedCount())
+            return {};
+        QString text;
+        guarded([&] {
+            TDataSet::DisplayRow scope(*lookup, index.row());
+            text = result->displayText();
+        });
+        return text;
+    }
+    bool canFetchMore(const QModelIndex& parent) const override {
+        const TDataSet* lookup = m_editor.lookupDataSet();
+        return !parent.isValid() && lookup && lookup->canFetchMore();
+    }
+    void fetchMore(const QModelIndex& parent) override {
+        TDataSet* lookup = m_editor.lookupDataSet();
+        if (parent.isValid() || !lookup)
+            return;
+        guarded([&] { lookup->fetchMore(); });
+        grow();
+    }
+    // Reads the rows before the first one; returns how many came.
+    int fetchEarlier() {
+        TDataSet* lookup = m_editor.lookupDataSet();
+        int count = 0;
+        if (lookup && lookup->canFetchEarlier())
+            guarded([&] { count = lookup->fetchEarlier(); });
+        if (count > 0) {
+            beginInsertRows({}, 0, count - 1);
+            m_rows += count;
+            endInsertRows();
+        }
+        return count;
+    }
+    // The rows read, from scratch.
+    void reset() {
+        beginResetModel();
+        const TDataSet* lookup = m_editor.lookupDataSet();
+        m_rows = lookup ? lookup->fetchedCount() : 0;
+        endResetModel();
+    }
+
+private:
+    void grow() {
+        const TDataSet* lookup = m_editor.lookupDataSet();
+        const int rows = lookup ? lookup->fetchedCount() : 0;
+        if (rows > m_rows) {
+            beginInsertRows({}, m_rows, rows - 1);
+            m_rows = rows;
+            endInsertRows();
+        }
+    }
+    TCellEditor& m_editor;
+    int m_rows = 0;
+};
+
+// The list's pop-up: typed text finds the first value that begins with it; scrolled to its
+// top it reads the rows before.
+class TCellEditor::ListView : public QListView {
+public:
+    explicit ListView(TCellEditor& editor) : m_editor(editor) {
+        setUniformItemSizes(true);
+        setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    }
+
+    void keyboardSearch(const QString& search) override {
+        if (!m_typing.isValid() || m_typing.elapsed() > QApplication::keyboardInputInterval())
+            m_typed.clear();
+        m_typed += search;
+        m_typing.start();
+        guarded([this] { m_editor.listSearch(m_typed); });
+    }
+
+protected:
+    void verticalScrollbarValueChanged(int value) override {
+        QListView::verticalScrollbarValueChanged(value);
+        if (value == verticalScrollBar()->minimum())
+            m_editor.listFetchEarlier();
+    }
+
+private:
+    TCellEditor& m_editor;
+    QString m_typed;
+    QElapsedTimer m_typing;
+};
+
 TCellEditor::TCellEditor(TCellEditorHost& host, QWidget* parent)
-    : m_host(host), m_line(new Line(host, parent)), m_list(new List(host, *this, parent)) {
+    : m_host(host), m_line(new Line(host, parent)), m_list(new List(host, *this, parent)),
+      m_listView(new ListView(*this)), m_items(new Items(*this, m_list)) {
     m_line->setFrame(false);
     m_line->hide();
     QObject::connect(m_line, &QLineEdit::textEdited, m_line, [this] {
@@ -124,6 +225,13 @@ TCellEditor::TCellEditor(TCellEditorHost& host, QWidget* parent)
         }
     });
     m_list->setMaxVisibleItems(16);
+    m_list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_list->setView(m_listView);
+    m_list->setModel(m_items); // after the view: it ties the view's moves to `highlighted`
+    // A value not among the rows read shows as the placeholder, looking like any value.
+    QPalette palette = m_list->palette();
+    palette.setColor(QPalette::PlaceholderText, palette.color(QPalette::Text));
+    m_list->setPalette(palette);
     m_list->hide();
     QObject::connect(m_list, &QComboBox::highlighted, m_list,
                      [this](int row) { guarded([this, row] { listHighlighted(row); }); });
@@ -203,12 +311,10 @@ void TCellEditor::reload() {
     const TField* f = field();
     if (!m_shown || !f)
         return;
-    if (m_shown == m_line) {
+    if (m_shown == m_line)
         m_line->setText(f->editText());
-    } else {
-        const QSignalBlocker block(m_list);
-        m_list->setCurrentIndex(lookupRow());
-    }
+    else
+        showLookupValue();
 }
 
 void TCellEditor::setGeometry(const QRect& cell) {
@@ -230,68 +336,105 @@ void TCellEditor::insert(QChar ch) {
     m_modified = true;
 }
 
-// Row of the lookup dataset that holds the current row's key, or -1.
-int TCellEditor::lookupRow() const {
+TDataSet* TCellEditor::lookupDataSet() const {
+    TDataSet* lookup = m_shown == m_list && field() ? field()->lookupDataSet() : nullptr;
+    return lookup && lookup->active() && lookup->findField(field()->lookupResultField()) ? lookup : nullptr;
+}
+
+int TCellEditor::readLookupRow() const {
     const TField* key = keyField();
-    const TDataSet* lookup = key ? field()->lookupDataSet() : nullptr;
-    if (!lookup || !lookup->active())
-        return -1;
-    const TField* lookupKey = lookup->findField(field()->lookupKeyFields());
+    const TDataSet* lookup = key ? lookupDataSet() : nullptr;
+    const TField* lookupKey = lookup ? lookup->findField(field()->lookupKeyFields()) : nullptr;
     if (!lookupKey)
         return -1;
     const QVariant value = key->value();
-    return value.isValid() && !value.isNull() ? lookup->findRow(*lookupKey, value) : -1;
+    return value.isValid() && !value.isNull() ? lookup->findReadRow(*lookupKey, value) : -1;
 }
 
 void TCellEditor::fillList() {
+    m_items->reset();
+    showLookupValue();
+}
+
+// The closed list shows the row's lookup value; it is an entry when the lookup dataset has
+// read that row.
+void TCellEditor::showLookupValue() {
     const QSignalBlocker block(m_list);
-    m_list->clear();
     const TField* f = field();
-    TDataSet* lookup = f ? f->lookupDataSet() : nullptr;
-    const TField* result = lookup ? lookup->findField(f->lookupResultField()) : nullptr;
-    if (!lookup || !lookup->active() || !result)
-        return;
-    QStringList items;
-    items.reserve(lookup->recordCount());
-    for (int i = 0; i < lookup->recordCount(); ++i) {
-        TDataSet::DisplayRow scope(*lookup, i);
-        items << result->displayText();
-    }
-    m_list->addItems(items);
-    m_list->setCurrentIndex(lookupRow());
+    m_list->setPlaceholderText(f ? f->displayText() : QString());
+    m_list->setCurrentIndex(readLookupRow());
 }
 
 // The list opens: the lookup dataset goes to the row's key, or to its first row.
 void TCellEditor::listOpening() {
-    TDataSet* lookup = m_shown == m_list && field() ? field()->lookupDataSet() : nullptr;
-    if (!lookup || !lookup->active())
+    TDataSet* lookup = lookupDataSet();
+    if (!lookup)
         return;
-    const int row = lookupRow();
-    if (row >= 0) {
-        if (row != lookup->recNo())
-            lookup->setRecNo(row);
-    } else {
+    const TField* key = keyField();
+    const QVariant value = key ? key->value() : QVariant();
+    const bool found = value.isValid() && !value.isNull() &&
+                       lookup->locate(field()->lookupKeyFields(), {value}, TLocateOptions{});
+    if (!found)
         lookup->first();
-    }
+    m_items->reset();
     const QSignalBlocker block(m_list);
-    m_list->setCurrentIndex(row >= 0 ? row : (m_list->count() > 0 ? 0 : -1));
+    m_list->setCurrentIndex(lookup->recNo());
 }
 
 void TCellEditor::listHighlighted(int row) {
-    TDataSet* lookup = m_shown == m_list && field() ? field()->lookupDataSet() : nullptr;
-    if (lookup && lookup->active() && row >= 0 && row < lookup->recordCount() && row != lookup->recNo())
+    TDataSet* lookup = lookupDataSet();
+    if (lookup && row >= 0 && row < lookup->fetchedCount() && row != lookup->recNo())
         lookup->setRecNo(row);
 }
 
 // A pick moves the lookup dataset to the entry and hands its key to the grid.
 void TCellEditor::listPicked(int row) {
-    TDataSet* lookup = m_shown == m_list && keyField() ? field()->lookupDataSet() : nullptr;
+    TDataSet* lookup = keyField() ? lookupDataSet() : nullptr;
     const TField* lookupKey = lookup ? lookup->findField(field()->lookupKeyFields()) : nullptr;
-    if (!lookupKey || !lookup->active() || row < 0 || row >= lookup->recordCount())
+    if (!lookupKey || row < 0 || row >= lookup->fetchedCount())
         return;
     if (row != lookup->recNo())
         lookup->setRecNo(row);
     m_host.editorListPicked(lookupKey->value());
+}
+
+// Typed text: the first value that begins with it, letter case aside. A table ordered by the
+// value finds it by key (as typed, then with its first letter in the other case); other
+// datasets look through their rows.
+void TCellEditor::listSearch(const QString& text) {
+    TDataSet* lookup = lookupDataSet();
+    if (!lookup || text.isEmpty())
+        return;
+    const TField& result = *lookup->findField(field()->lookupResultField());
+    auto* table = dynamic_cast<TTable*>(lookup);
+    const QString order = table ? table->indexFieldNames().section(u';', 0, 0).trimmed() : QString();
+    if (table && order.compare(result.fieldName(), Qt::CaseInsensitive) == 0) {
+        QStringList tries{text};
+        for (const QString& other :
+             {text.left(1).toUpper() + text.mid(1), text.left(1).toLower() + text.mid(1)})
+            if (!tries.contains(other))
+                tries << other;
+        bool found = false;
+        for (const QString& attempt : tries) {
+            table->findNearest({attempt});
+            if ((found = result.asString().startsWith(text, Qt::CaseInsensitive)))
+                break;
+        }
+        if (!found && tries.size() > 1)
+            table->findNearest({text}); // the nearest value as typed
+    } else if (!lookup->locate(result.fieldName(), {text}, {true, true})) {
+        return;
+    }
+    m_items->reset();
+    const QModelIndex current = m_items->index(lookup->recNo());
+    m_listView->setCurrentIndex(current);
+    m_listView->scrollTo(current, QAbstractItemView::PositionAtCenter);
+}
+
+void TCellEditor::listFetchEarlier() {
+    const int count = m_items->fetchEarlier();
+    if (count > 0)
+        m_listView->verticalScrollBar()->setValue(m_listView->verticalScrollBar()->value() + count);
 }
 
 } // namespace plat

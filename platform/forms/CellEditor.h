@@ -12,6 +12,7 @@ class QWidget;
 namespace plat {
 
 class TColumn;
+class TDataSet;
 class TField;
 
 // The grid's side of the hand-over between a grid and its cell editor.
@@ -39,9 +40,12 @@ protected:
 };
 
 // The cell editor of a grid, over the cell being edited: an edit line, or on a lookup field
-// a drop-down list of the lookup dataset's result values. Opening the list, moving in it and
-// picking move the lookup dataset's cursor; a pick is handed to the grid. Every key pressed
-// in it goes to the grid first (TCellEditorHost::editorKey).
+// a drop-down list of the lookup dataset's result values. The list holds the rows the lookup
+// dataset has read and reads more as it is scrolled to either end; typed text moves it to
+// the first value that begins with it (a table ordered by the value finds it by key).
+// Opening the list, moving in it, typing and picking move the lookup dataset's cursor; a
+// pick is handed to the grid. Every key pressed in it goes to the grid first
+// (TCellEditorHost::editorKey).
 class TCellEditor {
 public:
     TCellEditor(TCellEditorHost& host, QWidget* parent);
@@ -83,15 +87,24 @@ public:
 private:
     class Line;
     class List;
-    int lookupRow() const;
+    class ListView;
+    class Items;
+    TDataSet* lookupDataSet() const;
+    // The row of the lookup dataset, among the rows it has read, that holds the row's key, or -1.
+    int readLookupRow() const;
     void fillList();
+    void showLookupValue();
     void listOpening();
     void listHighlighted(int row);
     void listPicked(int row);
+    void listSearch(const QString& text);
+    void listFetchEarlier();
 
     TCellEditorHost& m_host;
     Line* m_line;
     List* m_list;
+    ListView* m_listView;
+    Items* m_items;
     QWidget* m_shown = nullptr;
     const TColumn* m_column = nullptr;
     int m_index = -1;

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace plat {
@@ -74,6 +75,21 @@ public:
     }
     Qt::ItemFlags flags(const QModelIndex& index) const override {
         return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+    }
+    // The rows grow as the view scrolls to the last row read.
+    bool canFetchMore(const QModelIndex& parent) const override {
+        const TDataSet* ds = m_grid.dataSet();
+        return !parent.isValid() && ds && ds->canFetchMore();
+    }
+    void fetchMore(const QModelIndex& parent) override {
+        if (!parent.isValid())
+            m_grid.readMoreRows();
+    }
+    // Rows read before the first one.
+    void prependRows(int rows) {
+        beginInsertRows({}, 0, rows - 1);
+        m_rows += rows;
+        endInsertRows();
     }
 
     // Rows are added or taken at the end: cells are read live, only the count matters.
@@ -267,7 +283,7 @@ void TDBGrid::setSelectedIndex(int index) {
 
 QString TDBGrid::cellText(int row, int index) const {
     TDataSet* ds = dataSet();
-    if (!ds || !ds->active() || row < 0 || row >= ds->recordCount() || index < 0 || index >= columnCount())
+    if (!ds || !ds->active() || row < 0 || row >= ds->fetchedCount() || index < 0 || index >= columnCount())
         return {};
     const TField* f = column(index).field();
     if (!f)
@@ -354,7 +370,7 @@ void TDBGrid::columnChanged() {
 void TDBGrid::resetColumns() {
     hideEditor();
     const TDataSet* ds = dataSet();
-    m_model->reset(columnCount(), ds && ds->active() ? ds->recordCount() : 0);
+    m_model->reset(columnCount(), ds && ds->active() ? ds->fetchedCount() : 0);
     if (m_selected >= columnCount())
         m_selected = std::max(0, columnCount() - 1);
     applyLayout();
@@ -379,7 +395,40 @@ void TDBGrid::applyLayout() {
 
 void TDBGrid::syncRows() {
     const TDataSet* ds = dataSet();
-    m_model->setRows(ds && ds->active() ? ds->recordCount() : 0);
+    m_model->setRows(ds && ds->active() ? ds->fetchedCount() : 0);
+}
+
+void TDBGrid::readMoreRows() {
+    guarded([this] {
+        TDataSet* ds = dataSet();
+        if (!ds || !ds->active())
+            return;
+        const int current = ds->recNo();
+        ds->fetchMore();
+        syncRows();
+        if (ds->recNo() != current) // a row being appended stays the last
+            syncCurrent();
+    });
+}
+
+// Scrolled to the first row read of a dataset that has rows before it: they are read and
+// the same rows stay in view.
+void TDBGrid::verticalScrollbarValueChanged(int value) {
+    QTableView::verticalScrollbarValueChanged(value);
+    if (value != verticalScrollBar()->minimum())
+        return;
+    guarded([this] {
+        TDataSet* ds = dataSet();
+        if (!ds || !ds->active() || !ds->canFetchEarlier())
+            return;
+        const int count = ds->fetchEarlier();
+        if (count == 0)
+            return;
+        m_model->prependRows(count);
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + count);
+        viewport()->update();
+        verticalHeader()->viewport()->update();
+    });
 }
 
 int TDBGrid::shownColumn(int index) const {
@@ -604,7 +653,8 @@ void TDBGrid::moveColumn(int step, bool wrapRows) {
     if (!wrapRows || !ds || !ds->active())
         return;
     const int row = ds->recNo();
-    if (direction > 0 ? row >= ds->recordCount() - 1 : row <= 0)
+    if (direction > 0 ? row >= ds->fetchedCount() - 1 && !ds->canFetchMore()
+                      : row <= 0 && !ds->canFetchEarlier())
         return;
     ds->moveBy(direction);
     hideEditor();
@@ -622,13 +672,13 @@ void TDBGrid::moveRow(int step) {
     TDataSet* ds = dataSet();
     if (!ds || !ds->active())
         return;
-    const bool onLast = ds->recNo() >= ds->recordCount() - 1;
-    if (step > 0 && onLast) {
+    const bool onLastRead = ds->recNo() >= ds->fetchedCount() - 1;
+    if (step > 0 && onLastRead && !ds->canFetchMore()) {
         if (!untouchedNewRow() && !m_readOnly && !ds->isReadOnly())
             ds->append();
         return;
     }
-    if (step < 0 && onLast && untouchedNewRow()) {
+    if (step < 0 && onLastRead && untouchedNewRow()) {
         ds->cancel();
         return;
     }
@@ -643,9 +693,9 @@ void TDBGrid::moveToRow(int row) {
         return;
     if (ds->editing()) {
         const int edited = ds->recNo();
-        const int before = ds->recordCount();
+        const int before = ds->fetchedCount();
         ds->checkBrowseMode();
-        if (ds->recordCount() < before && row > edited)
+        if (ds->fetchedCount() < before && row > edited)
             --row;
         if (row == ds->recNo())
             return;
@@ -860,7 +910,7 @@ void TDBGrid::editorListPicked(const QVariant& lookupKey) {
 
 void TDBGrid::paintCell(QPainter* painter, const QRect& rect, int row, int index) {
     TDataSet* ds = dataSet();
-    if (!ds || !ds->active() || index >= columnCount() || row >= ds->recordCount())
+    if (!ds || !ds->active() || index >= columnCount() || row >= ds->fetchedCount())
         return;
     TColumn& c = column(index);
     const bool current = row == ds->recNo();

@@ -131,6 +131,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
     void changeEvent(QEvent* event) override;
+    void verticalScrollbarValueChanged(int value) override;
 
 private:
     class Model;
@@ -151,6 +152,7 @@ private:
     void resetColumns();
     void applyLayout();
     void syncRows();
+    void readMoreRows();
     void syncCurrent();
     int shownColumn(int index) const;
 

@@ -464,6 +464,56 @@ private slots:
         list->hidePopup();
     }
 
+    // Over a large catalogue the list holds the rows read, reads more as it is scrolled,
+    // and typed text finds the first description that begins with it.
+    void lookupListReadsAsScrolledAndFindsTypedText() {
+        Fixture f;
+        {
+            QSqlDatabase raw = f.db.raw();
+            raw.transaction();
+            QSqlQuery q(raw);
+            q.prepare(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao) VALUES (?, ?)"));
+            for (int i = 0; i < 3000; ++i) {
+                q.addBindValue(QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0')));
+                q.addBindValue(QStringLiteral("Item %1").arg(i, 4, 10, QLatin1Char('0')));
+                QVERIFY(q.exec());
+            }
+            QVERIFY(raw.commit());
+        }
+        f.produtos.refresh();
+        QVERIFY(f.show());
+        f.grid->setSelectedIndex(1);
+        press(Qt::Key_Return);
+        QComboBox* list = f.grid->pickList();
+        // "Linha" sorts after every item: it is not among the rows read, and shows all the same.
+        QCOMPARE(list->currentIndex(), -1);
+        QCOMPARE(list->placeholderText(), QStringLiteral("Linha"));
+        list->showPopup();
+        QCOMPARE(f.produtos.fieldByName("Produto").asString(), QStringLiteral("P1"));
+        QCOMPARE(list->view()->currentIndex().data().toString(), QStringLiteral("Linha"));
+        QVERIFY2(list->count() < 1000, qPrintable(QString::number(list->count())));
+
+        QTest::keyClicks(list->view(), QStringLiteral("item 27"));
+        QCOMPARE(f.produtos.fieldByName("Descricao").asString(), QStringLiteral("Item 2700"));
+        QCOMPARE(list->view()->currentIndex().data().toString(), QStringLiteral("Item 2700"));
+        QTest::keyClick(list->view(), Qt::Key_Up);
+        QCOMPARE(f.produtos.fieldByName("Descricao").asString(), QStringLiteral("Item 2699"));
+        const int read = list->count();
+        QVERIFY2(read < 1000, qPrintable(QString::number(read)));
+        list->view()->scrollToBottom();
+        QCoreApplication::processEvents();
+        QVERIFY(list->count() > read);
+        // Scrolled to its top, the list reads the rows before and keeps its place.
+        const int before = list->count();
+        list->view()->scrollToTop();
+        QCoreApplication::processEvents();
+        QVERIFY(list->count() > before);
+        QCOMPARE(list->view()->currentIndex().data().toString(), QStringLiteral("Item 2699"));
+        QTest::keyClick(list->view(), Qt::Key_Return);
+        QCOMPARE(f.field("Produto"), QStringLiteral("C2699"));
+        QCOMPARE(f.field("Descricao"), QStringLiteral("Item 2699"));
+    }
+
     // The drop-down editor has the edit menu of a read-only edit box: Copy copies the
     // entry shown; the other items are there, disabled.
     void lookupListHasTheEditMenu() {
@@ -622,7 +672,9 @@ private slots:
         QCOMPARE(QColor(image.pixel(inImage)), QColor(Qt::yellow));
     }
 
-    void paintingReadsOnlyTheVisibleRows() {
+    // A large table: the grid's rows grow with the rows read, painting reads only the rows it
+    // shows, and the list scrolls, pages and jumps to either end.
+    void rowsGrowAsReadAndPaintingReadsOnlyTheVisibleRows() {
         TestDatabase db(DbKind::SQLite);
         {
             QSqlDatabase raw = db.raw();
@@ -655,7 +707,8 @@ private slots:
         grid.addColumn(QStringLiteral("Produto"));
         grid.addColumn(QStringLiteral("Rotulo"));
         lines.open();
-        QCOMPARE(grid.model()->rowCount(), 100000);
+        const int first = grid.model()->rowCount();
+        QVERIFY2(first > 0 && first < 1000, qPrintable(QString::number(first)));
         rowsRead = 0;
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -666,16 +719,41 @@ private slots:
         grid.viewport()->repaint();
         QVERIFY2(rowsRead > 0 && rowsRead <= page + 2, qPrintable(QString::number(rowsRead)));
 
+        // Scrolled to the last row read, the view reads on.
         grid.scrollToBottom();
         QCoreApplication::processEvents();
+        QVERIFY(grid.model()->rowCount() > first);
+        QVERIFY(grid.model()->rowCount() < 100000);
         rowsRead = 0;
         grid.viewport()->repaint();
         QVERIFY2(rowsRead > 0 && rowsRead <= page + 2, qPrintable(QString::number(rowsRead)));
-        QCOMPARE(lines.recNo(), 0); // painting moved no cursor
-        QCOMPARE(grid.cellText(99999, 1), QStringLiteral("99999"));
+        QCOMPARE(lines.recNo(), 0); // painting and scrolling moved no cursor
 
-        lines.last();
-        QCOMPARE(grid.currentIndex().row(), 99999);
+        // Paging down past the rows read, then to the end and back up.
+        grid.setFocus();
+        for (int i = 0; i < 2 * first / page + 1; ++i)
+            QTest::keyClick(&grid, Qt::Key_PageDown);
+        QCOMPARE(grid.currentIndex().row(), lines.recNo());
+        QCOMPARE(lines.fieldByName("Produto").asString(), QString::number(lines.recNo()));
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(lines.fieldByName("Produto").asString(), QStringLiteral("99999"));
+        QCOMPARE(grid.currentIndex().row(), lines.recNo());
+        QCOMPARE(grid.cellText(lines.recNo(), 1), QStringLiteral("99999"));
+        QVERIFY(grid.model()->rowCount() < 100000);
+        QTest::keyClick(&grid, Qt::Key_Up);
+        QCOMPARE(lines.fieldByName("Produto").asString(), QStringLiteral("99998"));
+        // Scrolled to the top of rows read from the end, the rows before them are read and the
+        // same rows stay in view.
+        const QString topBefore = grid.cellText(grid.rowAt(0), 0);
+        grid.scrollToTop();
+        QCoreApplication::processEvents();
+        QVERIFY(grid.rowAt(0) > 0);
+        QVERIFY(grid.cellText(grid.rowAt(0), 0).toInt() < topBefore.toInt());
+        QCOMPARE(lines.fieldByName("Produto").asString(), QStringLiteral("99998"));
+        QCOMPARE(grid.currentIndex().row(), lines.recNo());
+        QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(lines.fieldByName("Produto").asString(), QStringLiteral("0"));
+        QCOMPARE(grid.currentIndex().row(), 0);
     }
 };
 
