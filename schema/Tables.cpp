@@ -22,9 +22,14 @@ struct Column {
     bool key = false;          // text primary key
 };
 
+// Firebird reads an index one way only: a list read backwards too (a jump to its end, a scroll
+// up, the rows before a key) needs a descending index there, named with a trailing "_D".
+enum class Reading { Forwards, BothWays, BackwardsOnly /* the primary key reads forwards */ };
+
 struct Index {
     const char* name;
     const char* columns;
+    Reading reading = Reading::Forwards;
 };
 
 struct Table {
@@ -70,7 +75,9 @@ std::vector<Column> precosColumns() {
 
 const std::vector<Table>& tables() {
     static const std::vector<Table> all = {
-        {"Transformacao2", transformacaoColumns(), {}},
+        {"Transformacao2",
+         transformacaoColumns(),
+         {{"IX_Transformacao2", "Transformacao", Reading::BackwardsOnly}}},
         {"FormulacaoConfig2", formulacaoColumns(), {{"IX_FormulacaoConfig2_Chave", "Chave, Chave2"}}},
         {"Transformacao", transformacaoColumns(), {}},
         {"FormulacaoConfig", formulacaoColumns(), {{"IX_FormulacaoConfig_Chave", "Chave, Chave2"}}},
@@ -110,7 +117,9 @@ const std::vector<Table>& tables() {
              {"Unidade", Type::Text, 10},
              {"Promocao", Type::Text, 1},
          },
-         {{"IX_Cad_Produtos_Descricao", "Descricao"}, {"IX_Cad_Produtos_CodigoBarras", "CodigoBarras"}}},
+         // The catalogue view's order: the description, then the code among equal ones.
+         {{"IX_Cad_Produtos_Descricao", "Descricao, Produto", Reading::BothWays},
+          {"IX_Cad_Produtos_CodigoBarras", "CodigoBarras"}}},
         {"Cad_Grupos", {{"Grupo", Type::Text, 4, nullptr, true}, {"Descricao", Type::Text, 50}}, {}},
         {"Cad_Fornecedores",
          {{"Fornecedor", Type::Text, 15, nullptr, true}, {"Fantasia", Type::Text, 50}},
@@ -198,10 +207,17 @@ QStringList createStatements(SqlDbms dbms) {
             columns << columnDefinition(column, dbms);
         statements << QStringLiteral("CREATE TABLE %1 (%2)")
                           .arg(QString::fromLatin1(table.name), columns.join(QStringLiteral(", ")));
-        for (const Index& index : table.indexes)
+        for (const Index& index : table.indexes) {
+            if (index.reading != Reading::Forwards && dbms == SqlDbms::Firebird)
+                statements << QStringLiteral("CREATE DESCENDING INDEX %1_D ON %2 (%3)")
+                                  .arg(QString::fromLatin1(index.name), QString::fromLatin1(table.name),
+                                       QString::fromLatin1(index.columns));
+            if (index.reading == Reading::BackwardsOnly)
+                continue;
             statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
                               .arg(QString::fromLatin1(index.name), QString::fromLatin1(table.name),
                                    QString::fromLatin1(index.columns));
+        }
     }
     return statements;
 }

@@ -200,6 +200,11 @@ public:
     }
 
 protected:
+    // Each opening of the list starts a new search.
+    void showEvent(QShowEvent* event) override {
+        m_typed.clear();
+        QListView::showEvent(event);
+    }
     void verticalScrollbarValueChanged(int value) override {
         QListView::verticalScrollbarValueChanged(value);
         if (value == verticalScrollBar()->minimum())
@@ -225,6 +230,7 @@ TCellEditor::TCellEditor(TCellEditorHost& host, QWidget* parent)
         }
     });
     m_list->setMaxVisibleItems(16);
+    m_list->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }")); // 16 rows, in every style
     m_list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_list->setView(m_listView);
     m_list->setModel(m_items); // after the view: it ties the view's moves to `highlighted`
@@ -288,6 +294,7 @@ void TCellEditor::show(const TColumn& column, int index, int row, const QRect& c
         m_line->selectAll();
     }
     m_shown->setFont(column.font());
+    m_listView->setFont(column.font());
     m_shown->setGeometry(cell);
     m_shown->show();
     m_shown->setFocus(Qt::OtherFocusReason);
@@ -328,6 +335,8 @@ void TCellEditor::startWith(QChar ch) {
         m_modified = true;
     } else if (m_shown == m_list) {
         m_list->showPopup();
+        if (m_listView->isVisible())
+            m_listView->keyboardSearch(QString(ch)); // the list's search starts with it
     }
 }
 
@@ -426,6 +435,10 @@ void TCellEditor::listSearch(const QString& text) {
         return;
     }
     m_items->reset();
+    {
+        const QSignalBlocker block(m_list);
+        m_list->setCurrentIndex(lookup->recNo());
+    }
     const QModelIndex current = m_items->index(lookup->recNo());
     m_listView->setCurrentIndex(current);
     m_listView->scrollTo(current, QAbstractItemView::PositionAtCenter);

@@ -79,7 +79,8 @@ public:
     // Shows the field's value again.
     void reload();
     void setGeometry(const QRect& cell);
-    // Starts from a typed character: the edit line holds that character alone; the list opens.
+    // Starts from a typed character: the edit line holds that character alone; the list opens
+    // and looks for it.
     void startWith(QChar ch);
     // Inserts a character at the edit line's cursor, as typed.
     void insert(QChar ch);
