@@ -156,6 +156,9 @@ void TFFormula02::createDataSets() {
 
     TTransformacao.afterInsert = [this](TDataSet& ds) { TTransformacaoAfterInsert(ds); };
     TTransformacao.beforePost = [this](TDataSet& ds) { TTransformacaoBeforePost(ds); };
+    TTransformacao.onPostError = [this](TDataSet& ds, const EDatabaseError& e) {
+        return TTransformacaoPostError(ds, e);
+    };
     TTransformacao2.beforePost = [this](TDataSet& ds) { TTransformacaoBeforePost(ds); };
     TTransformacao.beforeDelete = [this](TDataSet& ds) { TTransformacaoBeforeDelete(ds); };
     TTransformacao.afterScroll = [this](TDataSet& ds) { TTransformacaoAfterScroll(ds); };
@@ -214,17 +217,18 @@ void TFFormula02::setCodeAfter(TField& newCode, int last) {
 }
 
 void TFFormula02::TTransformacaoAfterInsert(TDataSet&) {
-    for (int attempt = 1;; ++attempt) {
-        numberHeader(TTransformacao2, *TTransformacao2Transformacao, *TTransformacaoTransformacao);
-        try {
-            TTransformacao.post();
-            return;
-        } catch (const EDatabaseError& e) {
-            // Another workstation stored the same code meanwhile: take the next one.
-            if (!e.isKeyViolation() || attempt >= kNumberingAttempts)
-                throw;
-        }
-    }
+    numberHeader(TTransformacao2, *TTransformacao2Transformacao, *TTransformacaoTransformacao);
+    TTransformacao.post();
+}
+
+bool TFFormula02::TTransformacaoPostError(TDataSet&, const EDatabaseError& error) {
+    // Another workstation stored the same code meanwhile (also while a header whose first
+    // store failed waited to be stored again): it takes the next one.
+    if (!error.isKeyViolation() || TTransformacao.state() != TDataSetState::Insert ||
+        ++m_numberingAttempts >= kNumberingAttempts)
+        return false;
+    numberHeader(TTransformacao2, *TTransformacao2Transformacao, *TTransformacaoTransformacao);
+    return true;
 }
 
 void TFFormula02::TTransformacaoRealAfterInsert(TDataSet&) {
@@ -241,6 +245,7 @@ void TFFormula02::lockHeader() {
 void TFFormula02::TTransformacaoBeforePost(TDataSet&) {
     // A header's made product is written only by the product creation; an ordinary
     // store keeps it.
+    m_numberingAttempts = 0;
 }
 
 void TFFormula02::TTransformacaoBeforeDelete(TDataSet&) {

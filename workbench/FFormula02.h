@@ -6,6 +6,7 @@
 #include "workbench/ContarRegistro.h"
 
 namespace plat {
+class EDatabaseError;
 class TDBEdit;
 class TDBGrid;
 class TDBNavigator;
@@ -116,6 +117,7 @@ public:
     // Dataset events.
     void TTransformacaoAfterInsert(plat::TDataSet& dataSet);
     void TTransformacaoBeforePost(plat::TDataSet& dataSet);
+    bool TTransformacaoPostError(plat::TDataSet& dataSet, const plat::EDatabaseError& error);
     void TTransformacaoBeforeDelete(plat::TDataSet& dataSet);
     void TTransformacaoAfterScroll(plat::TDataSet& dataSet);
     void TFormulacao1AfterOpen(plat::TDataSet& dataSet);
@@ -139,6 +141,7 @@ private:
     void createControls(); // the window's layout
     // Gives the new header of `headers` the next code after the greatest one of `cursor`.
     void numberHeader(plat::TTable& cursor, plat::TField& cursorCode, plat::TField& newCode);
+    int m_numberingAttempts = 0; // of the store of a new header
 };
 
 extern TFFormula02* FFormula02;

@@ -31,6 +31,7 @@ public:
     virtual void updateData() {}           // write a pending control edit into its field
     virtual void checkBrowseMode() {}      // the dataset is about to move or store
     virtual void resync() {}               // the database was rolled back: read the rows again
+    virtual void rowUnreadable() {}        // what hangs on the current row could not be read
 
 private:
     friend class TDataSource;

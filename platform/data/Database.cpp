@@ -364,6 +364,9 @@ void TDatabase::startTransaction() {
 }
 
 void TDatabase::commit() {
+    m_transactionPending = false;
+    if (!m_inTransaction)
+        return;
     QSqlDatabase db = connection();
     WaitIndicator::Scope waiting;
     if (!db.commit())
@@ -372,32 +375,52 @@ void TDatabase::commit() {
 }
 
 void TDatabase::rollback() {
+    m_transactionPending = false;
+    if (!m_inTransaction)
+        return;
     QSqlDatabase db = connection();
     m_inTransaction = false;
     if (!db.rollback())
         throw EDatabaseError(db.lastError().text());
 }
 
-void TDatabase::lockRows(const QString& table, const QString& column, const QString& value) {
+void TDatabase::startTransactionOnFirstWrite() {
+    if (m_inTransaction || m_transactionPending)
+        throw EDatabaseError(QStringLiteral("A transaction is already active"));
+    m_transactionPending = true;
+    m_writes = 0;
+}
+
+void TDatabase::beginPendingTransaction() {
+    if (!m_transactionPending)
+        return;
+    m_transactionPending = false;
+    startTransaction();
+}
+
+bool TDatabase::lockRows(const QString& table, const QString& column, const QString& value) {
     if (!m_inTransaction)
         throw EDatabaseError(QStringLiteral("Rows can be locked only inside a transaction"));
     const SqlDbms dbms = dialect().dbms();
-    if (dbms == SqlDbms::SQLite)
-        return;
     const QString sql =
         dbms == SqlDbms::Firebird
             ? QStringLiteral("SELECT %2 FROM %1 WHERE %2 = ? WITH LOCK").arg(table, column)
+        : dbms == SqlDbms::SQLite
+            ? QStringLiteral("SELECT %2 FROM %1 WHERE %2 = ?").arg(table, column)
             // HOLDLOCK: the key range is locked also where no row is.
             : QStringLiteral("SELECT %2 FROM %1 WITH (UPDLOCK, HOLDLOCK) WHERE %2 = ?").arg(table, column);
     QSqlQuery query(connection());
     query.setForwardOnly(true);
     sqlaccess::prepare(query, sql, dialect());
     query.addBindValue(value);
-    sqlaccess::execFetchingAll(query, dialect());
+    return sqlaccess::execFetchingAll(query, dialect()) > 0;
 }
 
-TransactionGuard::TransactionGuard(TDatabase& database) : m_database(database) {
-    m_database.startTransaction();
+TransactionGuard::TransactionGuard(TDatabase& database, Begin begin) : m_database(database) {
+    if (begin == Begin::Now)
+        m_database.startTransaction();
+    else
+        m_database.startTransactionOnFirstWrite();
 }
 
 TransactionGuard::~TransactionGuard() {

@@ -90,6 +90,12 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+    // A transaction that begins only with the first write (beginPendingTransaction()), so
+    // that what comes first, a question to the user, holds no lock; commit() and rollback()
+    // end it whether or not it began.
+    void startTransactionOnFirstWrite();
+    // Called before every write: begins the pending transaction, if there is one.
+    void beginPendingTransaction();
     // Rows written since the transaction started (told by the datasets).
     void noteWrite() { ++m_writes; }
     int writesInTransaction() const { return m_inTransaction ? m_writes : 0; }
@@ -98,8 +104,8 @@ public:
     // Throws EDatabaseError of kind LockConflict when a transaction of another connection has
     // changed them since this one began (Firebird: its transactions see what was stored
     // before they began): the transaction must start again. On SQLite nothing more is
-    // locked: the transaction already holds the write lock.
-    void lockRows(const QString& table, const QString& column, const QString& value);
+    // locked: the transaction already holds the write lock. Returns whether there is such a row.
+    bool lockRows(const QString& table, const QString& column, const QString& value);
 
 private:
     [[noreturn]] void failOpen(QSqlDatabase& db, const QString& qtDriver, const QString& databaseName);
@@ -112,6 +118,7 @@ private:
     bool m_loginPrompt = false;
     bool m_keepConnection = true;
     bool m_inTransaction = false;
+    bool m_transactionPending = false;
     int m_writes = 0;
     QString m_qtConnectionName;
     std::unique_ptr<SqlDialect> m_dialect;
@@ -120,7 +127,8 @@ private:
 // One database transaction; rolled back when left without commit().
 class TransactionGuard {
 public:
-    explicit TransactionGuard(TDatabase& database);
+    enum class Begin { Now, OnFirstWrite };
+    explicit TransactionGuard(TDatabase& database, Begin begin = Begin::Now);
     ~TransactionGuard();
     TransactionGuard(const TransactionGuard&) = delete;
     TransactionGuard& operator=(const TransactionGuard&) = delete;

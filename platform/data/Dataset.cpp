@@ -224,10 +224,15 @@ int TDataSet::fetchBackward() {
 }
 
 void TDataSet::replaceRows(const std::function<void(RowStore&)>& fill) {
-    m_store->clear();
+    // Read into a store of their own: when reading fails, the rows read before stay.
+    std::vector<TFieldType> types;
+    for (int i = 0; i < m_store->columnCount(); ++i)
+        types.push_back(m_store->columnType(i));
+    auto rows = std::make_unique<RowStore>(std::move(types));
+    fill(*rows);
+    m_store = std::move(rows);
     rowsChanged();
     m_rowsShifted = true;
-    fill(*m_store);
     rowsRead(0);
 }
 
@@ -500,29 +505,77 @@ void TDataSet::close() {
 }
 
 void TDataSet::reload() {
-    m_source = openRows();
-    replaceRows([this](RowStore& rows) { m_source->start(rows); });
+    std::unique_ptr<RowSource> source = openRows();
+    replaceRows([&source](RowStore& rows) { source->start(rows); });
+    m_source = std::move(source);
     m_cur = m_store->size() > 0 ? 0 : -1;
     m_bof = true;
     m_eof = m_store->size() == 0;
 }
 
+void TDataSet::leaveRow() {
+    m_rowLeft = m_cur >= 0 && m_cur < fetchedCount() ? rowValues(m_cur) : std::vector<QVariant>();
+    fire(beforeScroll);
+}
+
 void TDataSet::scrolled(int previous) {
-    Q_UNUSED(previous);
     invalidate();
-    if (m_rowsShifted) {
+    const bool shifted = m_rowsShifted;
+    m_rowsShifted = false;
+    try {
         // The rows read were replaced or grew at the front: the controls show them again.
-        m_rowsShifted = false;
-        notify(&TDataLink::dataSetChanged);
+        if (shifted)
+            notify(&TDataLink::dataSetChanged);
+        notify(&TDataLink::dataSetScrolled);
+    } catch (...) {
+        backToRowLeft(previous, shifted);
+        throw;
     }
-    notify(&TDataLink::dataSetScrolled);
     fire(afterScroll);
+}
+
+void TDataSet::backToRowLeft(int previous, bool rowsShifted) noexcept {
+    // The detail that failed still holds the rows of the row left.
+    std::optional<int> back;
+    if (!rowsShifted && previous >= 0 && previous < fetchedCount())
+        back = previous;
+    for (int row = 0; !back && !m_rowLeft.empty() && row < fetchedCount(); ++row)
+        if (rowValues(row) == m_rowLeft)
+            back = row;
+    try {
+        if (back) {
+            m_cur = *back;
+            m_bof = m_cur == 0 && !canFetchEarlier();
+            m_eof = false;
+            invalidate();
+            notify(&TDataLink::dataSetChanged);
+        } else {
+            notify(&TDataLink::rowUnreadable);
+            notify(&TDataLink::dataSetChanged);
+        }
+    } catch (...) {
+        // The move's own error is the one to report.
+    }
+}
+
+void TDataSet::rowsChangedUnderDetails() {
+    try {
+        notify(&TDataLink::dataSetChanged);
+    } catch (...) {
+        try {
+            notify(&TDataLink::rowUnreadable);
+            notify(&TDataLink::dataSetChanged);
+        } catch (...) {
+            // The first error is the one to report.
+        }
+        throw;
+    }
 }
 
 void TDataSet::first() {
     checkActive();
     checkBrowseMode();
-    fire(beforeScroll);
+    leaveRow();
     const int previous = m_cur;
     if (canFetchEarlier())
         replaceRows([this](RowStore& rows) { m_source->start(rows); });
@@ -535,7 +588,7 @@ void TDataSet::first() {
 void TDataSet::last() {
     checkActive();
     checkBrowseMode();
-    fire(beforeScroll);
+    leaveRow();
     const int previous = m_cur;
     const int from = m_store->size();
     if (m_source->fetchLast(*m_store)) {
@@ -554,7 +607,7 @@ void TDataSet::last() {
 int TDataSet::moveBy(int distance) {
     checkActive();
     checkBrowseMode();
-    fire(beforeScroll);
+    leaveRow();
     const int previous = m_cur;
     if (distance > 0)
         ensureRow(m_cur + distance);
@@ -633,6 +686,7 @@ void TDataSet::beginInsert(bool append) {
     m_buffer.assign(size_t(m_store->columnCount()), QVariant());
     m_original = m_buffer;
     m_assigned.assign(m_dataFields.size(), false);
+    m_storedRowStale = false;
     m_cur = m_insertAt;
     m_bof = m_eof = false;
     invalidate();
@@ -675,6 +729,7 @@ void TDataSet::edit() {
         databaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(m_name));
     checkBrowseMode();
     fire(beforeEdit);
+    m_storedRowStale = false;
     m_buffer = rowValues(m_cur);
     m_original = m_buffer;
     m_assigned.assign(m_dataFields.size(), false);
@@ -691,8 +746,23 @@ void TDataSet::post() {
         return;
     notify(&TDataLink::checkBrowseMode);
     fire(beforePost);
+    std::vector<QVariant> stored;
+    for (;;) {
+        try {
+            if (m_state == TDataSetState::Insert)
+                stored = storeInserted(m_buffer, m_assigned);
+            else
+                storeUpdated(m_original, m_buffer);
+            break;
+        } catch (const EDatabaseError& error) {
+            if (error.isRowChanged())
+                m_storedRowStale = true;
+            if (!onPostError || !onPostError(*this, error))
+                throw;
+        }
+    }
+    m_storedRowStale = false;
     if (m_state == TDataSetState::Insert) {
-        std::vector<QVariant> stored = storeInserted(m_buffer, m_assigned);
         if (m_lookups)
             m_lookups->fill(stored); // the row as read back
         const int at = m_insertAt;
@@ -700,7 +770,6 @@ void TDataSet::post() {
         m_insertAppended = false;
         m_cur = placePosted(stored, at);
     } else {
-        storeUpdated(m_original, m_buffer);
         if (m_lookups)
             m_lookups->fill(m_buffer);
         m_store->erase(m_cur);
@@ -729,6 +798,15 @@ void TDataSet::cancel() {
     m_eof = m_store->size() == 0;
     invalidate();
     setState(TDataSetState::Browse);
+    if (m_storedRowStale) {
+        // Another user changed or deleted the row: it is shown as the database holds it now.
+        m_storedRowStale = false;
+        try {
+            reread();
+        } catch (...) {
+            // The rows read before stay; a later move or refresh reads them again.
+        }
+    }
     notify(&TDataLink::dataSetChanged);
     fire(afterCancel);
 }
@@ -745,7 +823,7 @@ void TDataSet::deleteRecord() {
         databaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(m_name));
     std::optional<TransactionGuard> transaction;
     if (m_deleteInTransaction)
-        transaction.emplace(database());
+        transaction.emplace(database(), TransactionGuard::Begin::OnFirstWrite);
     try {
         fire(beforeDelete);
         // Details complete their pending changes after the handler (which may refuse the
@@ -769,6 +847,7 @@ void TDataSet::deleteRecord() {
                 // The deletion's own error is the one to report.
             }
         }
+        showRowsAfterRowGone(std::current_exception());
         throw;
     }
     m_modified = false;
@@ -784,9 +863,28 @@ void TDataSet::deleteRecord() {
     m_eof = m_store->size() == 0;
     setState(TDataSetState::Browse);
     m_rowsShifted = false;
-    notify(&TDataLink::dataSetChanged);
+    rowsChangedUnderDetails();
     fire(afterDelete);
     fire(afterScroll);
+}
+
+void TDataSet::showRowsAfterRowGone(const std::exception_ptr& error) noexcept {
+    try {
+        std::rethrow_exception(error);
+    } catch (const EDatabaseError& e) {
+        if (!e.isRowChanged())
+            return;
+    } catch (...) {
+        return;
+    }
+    // Another user deleted a row meanwhile: the rows are shown as they are stored now.
+    try {
+        reread();
+        rowsChangedUnderDetails();
+        fire(afterScroll);
+    } catch (...) {
+        // The deletion's own error is the one to report.
+    }
 }
 
 void TDataSet::refresh() {
@@ -895,7 +993,7 @@ bool TDataSet::locate(const QString& keyFields, const QVariantList& keyValues, T
             scrolled(before); // other rows were read meanwhile
         return false;
     }
-    fire(beforeScroll);
+    leaveRow();
     m_cur = *row;
     m_bof = m_eof = false;
     scrolled(before);

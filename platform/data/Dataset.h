@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 
 namespace plat {
 
+class EDatabaseError;
 class LookupFields;
 class TDatabase;
 class RowSource;
@@ -102,7 +104,8 @@ public:
     int findReadRow(const TField& keyField, const QVariant& key) const;
 
     // On: a deletion, its before-delete handler included, is one database transaction,
-    // undone as a whole when any step fails.
+    // undone as a whole when any step fails. The transaction begins with the first write, so
+    // that a question that the handler asks first holds no lock.
     void setDeleteInTransaction(bool on) { m_deleteInTransaction = on; }
 
     void disableControls();
@@ -115,6 +118,9 @@ public:
     Event beforePost, afterPost, beforeCancel, afterCancel;
     Event beforeDelete, afterDelete, beforeScroll, afterScroll;
     Event onNewRecord, onCalcFields;
+    // Runs when the database refuses to store a posted row; returning true stores it again
+    // (the handler may have changed it meanwhile), false lets the error end the post.
+    std::function<bool(TDataSet&, const EDatabaseError&)> onPostError;
 
     // Makes row `index` the active row for field reads, without moving the cursor or
     // firing any event (used to paint rows).
@@ -204,7 +210,11 @@ protected:
     int fetchBackward();
     // Sets the cursor and Bof/Eof after rows were replaced.
     void placeCursor(int row);
-    // Tells the links and handlers that the cursor moved (from row `previous`).
+    // Before the cursor leaves its row: notes the row and runs the before-scroll handler.
+    void leaveRow();
+    // Tells the links and handlers that the cursor moved (from row `previous`). When a
+    // detail cannot follow, the cursor goes back to the row it left (or, when that row is no
+    // longer among the rows read, the details show no rows) and the error goes on.
     void scrolled(int previous);
     void setInitialValue(TField& field, const QVariant& value); // no change events, not "modified"
 
@@ -227,6 +237,11 @@ private:
     void rowsRead(int from) const; // after rows were appended from index `from`
     void rowsChanged() const;      // the rows read changed: indexes over them are stale
     void invalidate();             // the cursor moved: the calculated row is stale
+    void backToRowLeft(int previous, bool rowsShifted) noexcept;
+    void showRowsAfterRowGone(const std::exception_ptr& error) noexcept;
+    // Tells the links that the rows changed; when a detail cannot read what hangs on the
+    // current row, it shows none, and the error goes on.
+    void rowsChangedUnderDetails();
 
     QString m_name;
     QString m_databaseName = QStringLiteral("Confeccao");
@@ -248,6 +263,8 @@ private:
     mutable int m_insertAt = -1;
     bool m_rowsShifted = false;       // the rows read were replaced or grew at the front since the last move
     bool m_insertAppended = false;    // the row being inserted stays after the last row read
+    bool m_storedRowStale = false;    // a post found the row changed or gone: cancel reads it again
+    std::vector<QVariant> m_rowLeft;  // the row the cursor leaves (leaveRow())
     std::vector<QVariant> m_buffer;   // data fields of the row being edited or inserted
     std::vector<QVariant> m_original; // its values before the edit
     std::vector<bool> m_assigned;     // fields written since the insert

@@ -34,6 +34,10 @@ bool isNumberType(int id) {
     }
 }
 
+bool isWholeNumberType(int id) {
+    return isNumberType(id) && id != QMetaType::Double && id != QMetaType::Float;
+}
+
 QString typeName(TFieldType type) {
     switch (type) {
     case TFieldType::String:
@@ -50,6 +54,22 @@ QString typeName(TFieldType type) {
         return QStringLiteral("AutoInc");
     }
     return {};
+}
+
+// The platform's word for what a column holds.
+QString columnTypeName(const QSqlField& column) {
+    const int id = column.metaType().id();
+    if (isWholeNumberType(id))
+        return typeName(TFieldType::Integer);
+    if (isNumberType(id))
+        return typeName(TFieldType::Float);
+    if (id == QMetaType::QDateTime || id == QMetaType::QDate || id == QMetaType::QTime)
+        return typeName(TFieldType::DateTime);
+    if (id == QMetaType::QString || id == QMetaType::QChar)
+        return typeName(TFieldType::String);
+    if (id == QMetaType::QByteArray)
+        return QStringLiteral("Blob");
+    return QStringLiteral("Unknown");
 }
 
 QString engineMessage(const QSqlError& error) {
@@ -117,9 +137,12 @@ void checkType(const TField& field, const QSqlField& column) {
         break;
     case TFieldType::Float:
     case TFieldType::Currency:
+        ok = number;
+        break;
     case TFieldType::Integer:
     case TFieldType::AutoInc:
-        ok = number;
+        // A fraction would be rounded away.
+        ok = isWholeNumberType(id);
         break;
     case TFieldType::DateTime:
         // SQLite keeps date-times as text.
@@ -128,8 +151,7 @@ void checkType(const TField& field, const QSqlField& column) {
     }
     if (!ok)
         throw EDatabaseError(QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
-                                 .arg(field.fieldName(), typeName(field.dataType()),
-                                      QString::fromLatin1(column.metaType().name())));
+                                 .arg(field.fieldName(), typeName(field.dataType()), columnTypeName(column)));
 }
 
 QVariant bindable(const TField& field, const QVariant& value, SqlDbms dbms) {
@@ -188,14 +210,16 @@ void execText(QSqlQuery& query, const QString& sql, const SqlDialect& dialect) {
     run(query, sql, dialect, [&] { return query.exec(sql); });
 }
 
-void execFetchingAll(QSqlQuery& query, const SqlDialect& dialect) {
+int execFetchingAll(QSqlQuery& query, const SqlDialect& dialect) {
+    int rows = 0;
     run(query, query.lastQuery(), dialect, [&] {
         if (!query.exec())
             return false;
-        while (query.next()) {
-        }
+        while (query.next())
+            ++rows;
         return query.lastError().type() == QSqlError::NoError;
     });
+    return rows;
 }
 
 ReadResult readRows(QSqlQuery& query, RowStore& store, const std::vector<int>& columns, int maxRows,

@@ -39,8 +39,8 @@ void prepare(QSqlQuery& query, const QString& sql, const SqlDialect& dialect);
 void exec(QSqlQuery& query, const SqlDialect& dialect);
 void execText(QSqlQuery& query, const QString& sql, const SqlDialect& dialect);
 // Runs a prepared statement and fetches all its rows: for a statement that takes its
-// locks row by row as they are fetched (Firebird's SELECT ... WITH LOCK).
-void execFetchingAll(QSqlQuery& query, const SqlDialect& dialect);
+// locks row by row as they are fetched (Firebird's SELECT ... WITH LOCK). Returns the rows.
+int execFetchingAll(QSqlQuery& query, const SqlDialect& dialect);
 // What readRows() read.
 struct ReadResult {
     int stored = 0;      // rows put into the store

@@ -18,6 +18,9 @@ namespace plat {
 
 namespace {
 
+// A detail row whose master row keeps changing under its transaction tries this many times.
+constexpr int kMasterLockAttempts = 3;
+
 // Order of two values of one column: nulls first, texts by code unit, numbers numerically.
 int compareValues(const QVariant& a, const QVariant& b) {
     const bool an = !a.isValid() || a.isNull();
@@ -62,6 +65,10 @@ public:
             return;
         m_detail.m_masterKey.clear();
         m_detail.masterChanged();
+    }
+    void rowUnreadable() override {
+        if (m_detail.active())
+            m_detail.showNoRows();
     }
 
 private:
@@ -132,7 +139,6 @@ void TTable::checkColumns() const {
 
 std::unique_ptr<RowSource> TTable::openRows() {
     TDatabase& db = database();
-    m_rows = nullptr;
     if (!active()) {
         // At open; a re-read of an open table (a master's move) needs no new check.
         checkColumns();
@@ -161,9 +167,7 @@ std::unique_ptr<RowSource> TTable::openRows() {
                 m_orderSlots.push_back(fieldByName(name).m_slot);
             }
         select.orderColumns = m_orderSlots;
-        auto rows = std::make_unique<TableRows>(db, std::move(select));
-        m_rows = rows.get();
-        return rows;
+        return std::make_unique<TableRows>(db, std::move(select));
     }
 
     // Without a primary key the rows are read as one result, in the index order.
@@ -268,9 +272,33 @@ void TTable::masterChanged() {
     if (editing())
         checkBrowseMode();
     fire(beforeScroll);
-    reload();
+    const QVariantList followed = m_masterKey;
+    try {
+        reload();
+    } catch (...) {
+        // The rows of the master row left stay, and so does the key they belong to.
+        m_masterKey = followed;
+        throw;
+    }
     notify(&TDataLink::dataSetChanged);
     fire(afterScroll);
+}
+
+void TTable::showNoRows() {
+    cancel();
+    TDataSet* masterSet = masterSource() ? masterSource()->dataSet() : nullptr;
+    m_masterKey.clear();
+    if (masterSet && masterSet->active() && !masterSet->isEmpty())
+        for (const QString& name : m_masterFields)
+            m_masterKey << masterSet->fieldByName(name).value();
+    setSource(std::make_unique<NoRows>());
+    replaceRows([](RowStore&) {});
+    placeCursor(-1);
+    notify(&TDataLink::dataSetChanged);
+}
+
+TableRows* TTable::keyedRows() const {
+    return active() ? dynamic_cast<TableRows*>(&source()) : nullptr;
 }
 
 void TTable::initNewRow() {
@@ -337,7 +365,7 @@ std::vector<QVariant> TTable::orderKey(const std::vector<QVariant>& values, size
 
 int TTable::readAround(const std::vector<QVariant>& key, const std::vector<QVariant>* posted) {
     replaceRows([&](RowStore& rows) {
-        m_rows->startAt(rows, key, true);
+        keyedRows()->startAt(rows, key, true);
         // A posted row is read back from the database when it passes the filter; else it
         // stands where its key puts it.
         if (posted && (rows.size() == 0 || compareOrder(rows.values(0), *posted) != 0))
@@ -352,7 +380,7 @@ int TTable::placePosted(const std::vector<QVariant>& values, int fallback) {
     const int at = placeOf(values, fallback);
     const bool beforeRead = at == 0 && canFetchEarlier();
     const bool afterRead = at == store().size() && canFetchMore();
-    if (!m_rows || !(beforeRead || afterRead)) {
+    if (!keyedRows() || !(beforeRead || afterRead)) {
         store().insert(at, values);
         return at;
     }
@@ -361,14 +389,14 @@ int TTable::placePosted(const std::vector<QVariant>& values, int fallback) {
 }
 
 void TTable::reread() {
-    if (recNo() < 0 || !m_rows) {
+    if (recNo() < 0 || !keyedRows()) {
         TDataSet::reread();
         return;
     }
     const std::vector<QVariant> key = orderKey(store().values(recNo()), m_orderSlots.size());
     // The filter and the master's key as they are now.
     setSource(openRows());
-    if (!m_rows) {
+    if (!keyedRows()) {
         TDataSet::reread();
         return;
     }
@@ -403,7 +431,7 @@ void TTable::findNearest(const QVariantList& keyValues) {
                 setRecNo(row);
                 return;
             }
-        if (!m_rows) {
+        if (!keyedRows()) {
             // A result is read on until it reaches the key.
             for (int row = store().size(); canFetchMore(); ++row) {
                 if (row >= store().size())
@@ -425,7 +453,7 @@ void TTable::findNearest(const QVariantList& keyValues) {
     for (const auto& [slot, wanted] : keys)
         key.push_back(wanted);
     const int previous = recNo();
-    fire(beforeScroll);
+    leaveRow();
     placeCursor(readAround(key));
     scrolled(previous);
 }
@@ -434,7 +462,7 @@ std::optional<int> TTable::locateFurther(const std::vector<TField*>& fields, con
                                          TLocateOptions options) {
     const bool dataOnly = std::all_of(fields.begin(), fields.end(),
                                       [](const TField* f) { return f->fieldKind() == TFieldKind::Data; });
-    if (!m_rows || !dataOnly) {
+    if (!keyedRows() || !dataOnly) {
         if (canFetchEarlier())
             replaceRows([this](RowStore& rows) { source().start(rows); });
         return TDataSet::locateFurther(fields, values, options);
@@ -469,7 +497,7 @@ std::optional<int> TTable::locateFurther(const std::vector<TField*>& fields, con
             binds << sqlaccess::bindable(f, wanted, dbms);
         }
     }
-    const std::optional<std::vector<QVariant>> found = m_rows->firstWhere(
+    const std::optional<std::vector<QVariant>> found = keyedRows()->firstWhere(
         conditions.isEmpty() ? QStringLiteral("1 = 1") : conditions.join(QStringLiteral(" AND ")), binds,
         [&](const std::vector<QVariant>& row) {
             for (size_t i = 0; i < fields.size(); ++i)
@@ -520,9 +548,75 @@ void TTable::checkKeyPresent(const std::vector<QVariant>& values,
     }
 }
 
+std::optional<TTable::MasterRow> TTable::masterRowOf(const std::vector<QVariant>& values) const {
+    TDataSource* master = masterSource();
+    const auto* masterTable = master ? dynamic_cast<const TTable*>(master->dataSet()) : nullptr;
+    const QStringList details = indexFields();
+    if (!masterTable || m_masterFields.size() != 1 || details.isEmpty())
+        return std::nullopt;
+    const QVariant key = values[size_t(fieldByName(details.front()).m_slot)];
+    MasterRow row{masterTable->tableName(), m_masterFields.front(), key.toString(), false};
+    // The row belongs under the master's current row, and that row is stored.
+    row.current = masterTable->active() && masterTable->state() != TDataSetState::Insert &&
+                  !masterTable->isEmpty() &&
+                  masterTable->fieldByName(row.column).value().toString() == row.key;
+    return row;
+}
+
+void TTable::storeUnderMaster(const std::vector<QVariant>& values, const std::function<void()>& store) {
+    TDatabase& db = database();
+    db.beginPendingTransaction();
+    const std::optional<MasterRow> master = masterRowOf(values);
+    if (!master) {
+        store();
+        return;
+    }
+    if (!master->current)
+        throw EDatabaseError(
+            QStringLiteral(
+                "The row cannot be stored while its master row (%1 '%2' of table %3) is not stored")
+                .arg(master->column, master->key, master->table));
+    const auto requireMaster = [&] {
+        if (!db.lockRows(master->table, master->column, master->key))
+            throw EDatabaseError(
+                QStringLiteral(
+                    "The row cannot be stored: table %1 holds no row with %2 '%3' (another user may "
+                    "have deleted it)")
+                    .arg(master->table, master->column, master->key));
+    };
+    if (db.inTransaction()) {
+        requireMaster();
+        store();
+        return;
+    }
+    // The master row is checked and locked in the row's own transaction: no other
+    // workstation can delete it before the row is stored.
+    for (int attempt = 1;; ++attempt) {
+        TransactionGuard transaction(db);
+        try {
+            requireMaster();
+        } catch (const EDatabaseError& e) {
+            // It was changed meanwhile: a new transaction sees what the other one stored.
+            if (e.isLockConflict() && attempt < kMasterLockAttempts)
+                continue;
+            throw;
+        }
+        store();
+        transaction.commit();
+        return;
+    }
+}
+
 std::vector<QVariant> TTable::storeInserted(const std::vector<QVariant>& values,
                                             const std::vector<bool>& assigned) {
     checkKeyPresent(values);
+    std::vector<QVariant> stored;
+    storeUnderMaster(values, [&] { stored = insertRow(values, assigned); });
+    return stored;
+}
+
+std::vector<QVariant> TTable::insertRow(const std::vector<QVariant>& values,
+                                        const std::vector<bool>& assigned) {
     TDatabase& db = database();
     const SqlDialect& dialect = db.dialect();
     QSqlDatabase connection = db.connection();
@@ -595,6 +689,10 @@ std::vector<QVariant> TTable::storeInserted(const std::vector<QVariant>& values,
 
 void TTable::storeUpdated(const std::vector<QVariant>& oldValues, const std::vector<QVariant>& newValues) {
     checkKeyPresent(newValues, &oldValues);
+    storeUnderMaster(newValues, [&] { updateRow(oldValues, newValues); });
+}
+
+void TTable::updateRow(const std::vector<QVariant>& oldValues, const std::vector<QVariant>& newValues) {
     const SqlDbms dbms = database().dialect().dbms();
     QStringList sets;
     QVariantList binds;
@@ -607,7 +705,10 @@ void TTable::storeUpdated(const std::vector<QVariant>& oldValues, const std::vec
     }
     if (sets.isEmpty())
         return;
-    const QString where = keyCondition(oldValues, binds);
+    // Only the row as it was read is updated: a change that another user stored meanwhile
+    // is not overwritten.
+    QString where = keyCondition(oldValues, binds);
+    where += asReadCondition(oldValues, binds);
     QSqlQuery query(database().connection());
     run(query,
         QStringLiteral("UPDATE ") + m_tableName + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
@@ -615,15 +716,53 @@ void TTable::storeUpdated(const std::vector<QVariant>& oldValues, const std::vec
         binds);
     database().noteWrite();
     if (query.numRowsAffected() == 0)
-        throw EDatabaseError(QStringLiteral("Record not found or deleted by another user"));
+        refuseStale(oldValues);
+}
+
+QString TTable::asReadCondition(const std::vector<QVariant>& values, QVariantList& binds) const {
+    const SqlDbms dbms = database().dialect().dbms();
+    const QStringList key = primaryKey();
+    QString condition;
+    for (const TField* f : dataFields()) {
+        // Date-times are left out: other programs write them in other forms (SQLite keeps
+        // text), and the databases keep finer fractions of a second than the program reads.
+        if (f->dataType() == TFieldType::DateTime || key.contains(f->fieldName(), Qt::CaseInsensitive))
+            continue;
+        const QVariant& v = values[size_t(f->m_slot)];
+        if (!v.isValid() || v.isNull()) {
+            condition += QStringLiteral(" AND ") + f->fieldName() + QStringLiteral(" IS NULL");
+        } else {
+            condition += QStringLiteral(" AND ") + f->fieldName() + QStringLiteral(" = ?");
+            binds << sqlaccess::bindable(*f, v, dbms);
+        }
+    }
+    return condition;
+}
+
+void TTable::refuseStale(const std::vector<QVariant>& values) const {
+    QVariantList binds;
+    const QString where = keyCondition(values, binds);
+    QSqlQuery query(database().connection());
+    query.setForwardOnly(true);
+    run(query, QStringLiteral("SELECT COUNT(*) FROM ") + m_tableName + where, binds);
+    if (query.next() && query.value(0).toInt() > 0)
+        throw EDatabaseError(QStringLiteral("The row was changed by another user since it was read; cancel "
+                                            "the change to see it as it is stored"),
+                             EDatabaseError::Kind::RowChanged);
+    throw EDatabaseError(QStringLiteral("Record not found or deleted by another user"),
+                         EDatabaseError::Kind::RowChanged);
 }
 
 void TTable::storeDeleted(const std::vector<QVariant>& values) {
+    database().beginPendingTransaction();
     QVariantList binds;
     const QString where = keyCondition(values, binds);
     QSqlQuery query(database().connection());
     run(query, QStringLiteral("DELETE FROM ") + m_tableName + where, binds);
     database().noteWrite();
+    if (query.numRowsAffected() == 0)
+        throw EDatabaseError(QStringLiteral("Record not found or deleted by another user"),
+                             EDatabaseError::Kind::RowChanged);
 }
 
 } // namespace plat

@@ -76,7 +76,29 @@ private:
     void checkKeyPresent(const std::vector<QVariant>& values,
                          const std::vector<QVariant>* oldValues = nullptr) const;
     void run(QSqlQuery& query, const QString& sql, const QVariantList& binds) const;
+    // The master row that a detail row belongs to: table, column and key, and whether it is
+    // the master's current row, stored.
+    struct MasterRow {
+        QString table;
+        QString column;
+        QString key;
+        bool current;
+    };
+    std::optional<MasterRow> masterRowOf(const std::vector<QVariant>& values) const;
+    // Runs `store` for a detail row only while its master row is in the database (checked
+    // and locked in the transaction that stores the row).
+    void storeUnderMaster(const std::vector<QVariant>& values, const std::function<void()>& store);
+    std::vector<QVariant> insertRow(const std::vector<QVariant>& values, const std::vector<bool>& assigned);
+    void updateRow(const std::vector<QVariant>& oldValues, const std::vector<QVariant>& newValues);
+    // " AND column = ? ..." (or IS NULL) for the row's other columns as they were read.
+    QString asReadCondition(const std::vector<QVariant>& values, QVariantList& binds) const;
+    // An update found no row as it was read: says whether it was changed or deleted.
+    [[noreturn]] void refuseStale(const std::vector<QVariant>& values) const;
     void masterChanged();
+    // The detail shows no rows: what belongs to the master's current row could not be read.
+    void showNoRows();
+    // The source while it reads by key, else none.
+    TableRows* keyedRows() const;
     QString m_tableName;
     QString m_indexFieldNames;
     QString m_filter;
@@ -84,7 +106,6 @@ private:
     std::unique_ptr<MasterLink> m_masterLink;
     mutable QStringList m_primaryKey;
     QVariantList m_masterKey;
-    TableRows* m_rows = nullptr; // the source while it reads by key, else none
     std::vector<int> m_orderSlots;
 };
 

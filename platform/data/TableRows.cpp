@@ -209,9 +209,9 @@ int TableRows::fetchEarlier(RowStore& store) {
 bool TableRows::fetchLast(RowStore& store) {
     if (m_atEnd)
         return false;
-    store.clear();
     RowStore last(columnTypes(store));
     const int count = read(last, Direction::Backward, {Part{}}, kBatchRows);
+    store.clear();
     store.insertRows(0, last, true);
     m_atEnd = true;
     m_atStart = count < kBatchRows;

@@ -33,13 +33,15 @@ public:
 class EDatabaseError : public Exception {
 public:
     // LockConflict: rows this transaction locks were changed by a transaction of another
-    // connection that began or ended after this one began.
-    enum class Kind { General, KeyViolation, ConnectionFailed, LockConflict };
+    // connection that began or ended after this one began. RowChanged: the row to update or
+    // delete is no longer as it was read (another user changed or deleted it).
+    enum class Kind { General, KeyViolation, ConnectionFailed, LockConflict, RowChanged };
     explicit EDatabaseError(QString message, Kind kind = Kind::General)
         : Exception(std::move(message)), m_kind(kind) {}
     Kind kind() const noexcept { return m_kind; }
     bool isKeyViolation() const noexcept { return m_kind == Kind::KeyViolation; }
     bool isLockConflict() const noexcept { return m_kind == Kind::LockConflict; }
+    bool isRowChanged() const noexcept { return m_kind == Kind::RowChanged; }
 
 private:
     Kind m_kind;

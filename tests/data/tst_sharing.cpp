@@ -53,6 +53,25 @@ struct Headers : TTable {
     }
 };
 
+// The output lines of the current header, as the workbench declares them.
+struct Lines : TTable {
+    TDataSource headerSource;
+    TField* produto;
+    TField* quantidade;
+    TField* chave;
+    explicit Lines(Headers& headers) : TTable(QStringLiteral("TFormulacao1")), headerSource(&headers) {
+        setTableName(QStringLiteral("FormulacaoConfig2"));
+        setFilter(QStringLiteral("ENSA = '2'"));
+        setIndexFieldNames(QStringLiteral("Chave"));
+        setMasterSource(&headerSource, QStringLiteral("Transformacao"));
+        addField(QStringLiteral("Chave2"), TFieldType::AutoInc);
+        produto = &addField(QStringLiteral("Produto"), TFieldType::String, 15);
+        quantidade = &addField(QStringLiteral("Quantidade"), TFieldType::Float);
+        addField(QStringLiteral("ENSA"), TFieldType::String, 1);
+        chave = &addField(QStringLiteral("Chave"), TFieldType::String, 5);
+    }
+};
+
 } // namespace
 
 class TestSharing : public QObject {
@@ -91,6 +110,10 @@ private slots:
             QStringLiteral("INSERT INTO Transformacao2 (Transformacao, Projeto) VALUES ('00001', 'Camisa')"));
         m_db->exec(
             QStringLiteral("INSERT INTO Transformacao2 (Transformacao, Projeto) VALUES ('00002', 'Calça')"));
+        for (const char* chave : {"00001", "00001", "00002"})
+            m_db->exec(QStringLiteral("INSERT INTO FormulacaoConfig2 (Chave, Produto, Quantidade, ENSA) "
+                                      "VALUES ('%1', 'P1', -2, '2')")
+                           .arg(QLatin1String(chave)));
     }
     void cleanup() { m_db.reset(); }
 
@@ -168,6 +191,189 @@ private slots:
         headers.post();
         QCOMPARE(column(QStringLiteral("SELECT Projeto FROM Transformacao2 WHERE Transformacao = '00001'")),
                  QStringLiteral("Camisa nova"));
+    }
+
+    // Another workstation deleted the header this one shows: no line is stored under it,
+    // the typing stays, and every stored row stays as it was.
+    void noLineUnderAHeaderThatIsGone_data() {
+        QTest::addColumn<bool>("newLine");
+        QTest::newRow("new line") << true;
+        QTest::newRow("edited line") << false;
+    }
+    void noLineUnderAHeaderThatIsGone() {
+        QFETCH(bool, newLine);
+        Headers headers;
+        Lines lines(headers);
+        headers.open();
+        lines.open();
+        QCOMPARE(lines.recordCount(), 2);
+        m_db->exec(QStringLiteral("DELETE FROM Transformacao2 WHERE Transformacao = '00001'"));
+        if (newLine) {
+            lines.append();
+            lines.produto->setAsString(QStringLiteral("P7"));
+        } else {
+            lines.edit();
+        }
+        lines.quantidade->setAsFloat(-9);
+        const QString message = failure([&] { lines.post(); });
+        QVERIFY2(message.contains(QLatin1String("holds no row with Transformacao '00001'")),
+                 qPrintable(message));
+        QCOMPARE(lines.state(), newLine ? TDataSetState::Insert : TDataSetState::Edit);
+        QCOMPARE(lines.quantidade->asFloat(), -9.0);
+        QCOMPARE(column(QStringLiteral("SELECT COUNT(*) FROM FormulacaoConfig2")), QStringLiteral("3"));
+        QCOMPARE(column(QStringLiteral("SELECT COUNT(*) FROM FormulacaoConfig2 WHERE Quantidade = -2")),
+                 QStringLiteral("3"));
+        // Under a header that is stored, the same line goes in.
+        lines.cancel();
+        headers.next();
+        lines.append();
+        lines.produto->setAsString(QStringLiteral("P7"));
+        lines.post();
+        QCOMPARE(column(QStringLiteral("SELECT COUNT(*) FROM FormulacaoConfig2 WHERE Chave = '00002'")),
+                 QStringLiteral("2"));
+    }
+
+    // A row that another workstation changed or deleted since it was read is not
+    // overwritten: the store is refused, the typing stays, and cancelling shows the row as
+    // it is stored.
+    void staleRowIsNotOverwritten_data() {
+        QTest::addColumn<QString>("otherWorkstation");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("shownAfterCancel");
+        QTest::newRow("changed")
+            << "UPDATE Transformacao2 SET Projeto = 'Camisa polo' WHERE Transformacao = '00001'"
+            << "changed by another user"
+            << "00001 Camisa polo";
+        QTest::newRow("deleted") << "DELETE FROM Transformacao2 WHERE Transformacao = '00001'"
+                                 << "Record not found or deleted by another user"
+                                 << "00002 Calça";
+    }
+    void staleRowIsNotOverwritten() {
+        QFETCH(QString, otherWorkstation);
+        QFETCH(QString, expected);
+        QFETCH(QString, shownAfterCancel);
+        Headers headers;
+        headers.open();
+        headers.edit();
+        headers.projeto->setAsString(QStringLiteral("Camisa social"));
+        m_db->exec(otherWorkstation);
+        const QString message = failure([&] { headers.post(); });
+        QVERIFY2(message.contains(expected), qPrintable(message));
+        QCOMPARE(headers.state(), TDataSetState::Edit);
+        QCOMPARE(headers.projeto->asString(), QStringLiteral("Camisa social"));
+        // Stored again, it is refused again: the other change is not lost.
+        QVERIFY(!failure([&] { headers.post(); }).isEmpty());
+        QCOMPARE(
+            column(QStringLiteral("SELECT COUNT(*) FROM Transformacao2 WHERE Projeto = 'Camisa social'")),
+            QStringLiteral("0"));
+        headers.cancel();
+        QCOMPARE(headers.transformacao->asString() + u' ' + headers.projeto->asString(), shownAfterCancel);
+    }
+
+    // Deleting a row that another workstation deleted already says so; the rows are then
+    // shown as they are stored.
+    void deletingARowThatIsGone() {
+        Headers headers;
+        headers.open();
+        m_db->exec(QStringLiteral("DELETE FROM Transformacao2 WHERE Transformacao = '00001'"));
+        QCOMPARE(failure([&] { headers.deleteRecord(); }),
+                 QStringLiteral("Record not found or deleted by another user"));
+        QCOMPARE(headers.transformacao->asString(), QStringLiteral("00002"));
+        QCOMPARE(headers.recordCount(), 1);
+    }
+
+    // Two workstations change the same line: the second store is refused.
+    void concurrentLineEdits() {
+        Headers headers;
+        Lines lines(headers);
+        headers.open();
+        lines.open();
+        lines.edit();
+        lines.quantidade->setAsFloat(-5);
+        m_db->exec(
+            QStringLiteral("UPDATE FormulacaoConfig2 SET Quantidade = -3 WHERE Chave2 = (SELECT MIN(Chave2) "
+                           "FROM FormulacaoConfig2)"));
+        QVERIFY(failure([&] { lines.post(); }).contains(QLatin1String("changed by another user")));
+        lines.cancel();
+        QCOMPARE(lines.quantidade->asFloat(), -3.0);
+        lines.edit();
+        lines.quantidade->setAsFloat(-5);
+        lines.post();
+        QCOMPARE(column(QStringLiteral("SELECT MIN(Quantidade) FROM FormulacaoConfig2")),
+                 QStringLiteral("-5"));
+    }
+
+    // A move whose lines cannot be read goes back: the header shown, its lines and the cursor
+    // agree, and what is typed next is stored in that header.
+    void failedMoveGoesBack() {
+        Headers headers;
+        Lines lines(headers);
+        headers.open();
+        lines.open();
+        QString id;
+        if (kind() == DbKind::Firebird) {
+            // The server drops the connection.
+            QSqlQuery own(m_db->database().connection());
+            QVERIFY(own.exec(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")) && own.next());
+            id = own.value(0).toString();
+            own.finish();
+            m_db->exec(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(id));
+        } else {
+            m_db->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            m_db->exec(QStringLiteral("UPDATE Transformacao2 SET Variante = 'x'"));
+        }
+        QVERIFY(!failure([&] { headers.next(); }).isEmpty());
+        QCOMPARE(headers.transformacao->asString(), QStringLiteral("00001"));
+        QCOMPARE(lines.recordCount(), 2);
+        QCOMPARE(lines.chave->asString(), QStringLiteral("00001"));
+        if (kind() == DbKind::Firebird)
+            return;
+        m_db->exec(QStringLiteral("ROLLBACK"));
+        headers.edit();
+        headers.projeto->setAsString(QStringLiteral("Camisa nova"));
+        headers.post();
+        QCOMPARE(
+            column(QStringLiteral("SELECT Transformacao FROM Transformacao2 WHERE Projeto = 'Camisa nova'")),
+            QStringLiteral("00001"));
+        headers.next();
+        QCOMPARE(lines.recordCount(), 1);
+        QCOMPARE(lines.chave->asString(), QStringLiteral("00002"));
+    }
+
+    // A column of another type than the field fails the opening, naming both types; a whole
+    // number column behind a floating-point field is fine.
+    void columnTypeMustFitTheField_data() {
+        QTest::addColumn<QString>("columnType");
+        QTest::addColumn<int>("fieldType");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("float behind integer")
+            << "DOUBLE" << int(TFieldType::Integer)
+            << "Type mismatch for field 'Unidade', expecting: Integer actual: Float";
+        QTest::newRow("text behind integer")
+            << "VARCHAR(10)" << int(TFieldType::Integer)
+            << "Type mismatch for field 'Unidade', expecting: Integer actual: String";
+        QTest::newRow("integer behind float") << "INTEGER" << int(TFieldType::Float) << "";
+        QTest::newRow("integer behind integer") << "INTEGER" << int(TFieldType::Integer) << "";
+    }
+    void columnTypeMustFitTheField() {
+        QFETCH(QString, columnType);
+        QFETCH(int, fieldType);
+        QFETCH(QString, expected);
+        if (columnType == u"DOUBLE" && m_db->dbms() == SqlDbms::Firebird)
+            columnType = QStringLiteral("DOUBLE PRECISION");
+        m_db->exec(
+            QStringLiteral("CREATE TABLE LinhasAntigas (Chave VARCHAR(5) NOT NULL PRIMARY KEY, Unidade %1)")
+                .arg(columnType));
+        m_db->exec(QStringLiteral("INSERT INTO LinhasAntigas (Chave, Unidade) VALUES ('00001', 3)"));
+        TTable table(QStringLiteral("TAntigas"));
+        table.setTableName(QStringLiteral("LinhasAntigas"));
+        table.addField(QStringLiteral("Chave"), TFieldType::String, 5);
+        TField& unidade = table.addField(QStringLiteral("Unidade"), TFieldType(fieldType));
+        QCOMPARE(failure([&] { table.open(); }), expected);
+        if (expected.isEmpty())
+            QCOMPARE(unidade.asFloat(), 3.0);
+        table.close();
+        m_db->exec(QStringLiteral("DROP TABLE LinhasAntigas"));
     }
 };
 
