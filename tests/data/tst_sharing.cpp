@@ -14,6 +14,7 @@
 
 using namespace plat;
 using testsupport::DbKind;
+using testsupport::errorOf;
 using testsupport::TestDatabase;
 
 namespace {
@@ -32,15 +33,6 @@ protected:
 private:
     QElapsedTimer m_clock;
 };
-
-QString failure(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EDatabaseError& e) {
-        return e.message();
-    }
-    return QString();
-}
 
 struct Headers : TTable {
     TField* transformacao;
@@ -122,7 +114,7 @@ private slots:
         TTable table(QStringLiteral("TEmpresa"));
         table.setTableName(QStringLiteral("Cad_Empresa_Antiga"));
         table.addField(QStringLiteral("RazaoSocial"), TFieldType::String, 45);
-        QCOMPARE(failure([&] { table.open(); }), QStringLiteral("Table 'Cad_Empresa_Antiga' not found"));
+        QCOMPARE(errorOf([&] { table.open(); }), QStringLiteral("Table 'Cad_Empresa_Antiga' not found"));
     }
 
     // A database locked by another workstation: the engine's word, within the wait limit.
@@ -134,7 +126,7 @@ private slots:
         Headers headers;
         QElapsedTimer clock;
         clock.start();
-        const QString message = failure([&] { headers.open(); });
+        const QString message = errorOf([&] { headers.open(); });
         const qint64 waited = clock.elapsed();
         m_db->exec(QStringLiteral("ROLLBACK"));
         QVERIFY2(message.contains(QLatin1String("database is locked")), qPrintable(message));
@@ -151,18 +143,14 @@ private slots:
         headers.open();
         headers.edit();
         headers.projeto->setAsString(QStringLiteral("Camisa nova"));
-        QSqlQuery own(m_db->database().connection());
-        QVERIFY(own.exec(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")) && own.next());
-        const QString id = own.value(0).toString();
-        own.finish();
-        m_db->exec(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(id));
-        const QString onPost = failure([&] { headers.post(); });
+        m_db->dropConnection(m_db->database());
+        const QString onPost = errorOf([&] { headers.post(); });
         QVERIFY2(onPost.contains(QLatin1String("connection"), Qt::CaseInsensitive), qPrintable(onPost));
         QVERIFY(!onPost.contains(QLatin1String("statement handle")));
         QCOMPARE(headers.state(), TDataSetState::Edit);
         headers.cancel();
         headers.close();
-        const QString onOpen = failure([&] { headers.open(); });
+        const QString onOpen = errorOf([&] { headers.open(); });
         QVERIFY2(onOpen.contains(QLatin1String("connection"), Qt::CaseInsensitive), qPrintable(onOpen));
         QVERIFY(!onOpen.contains(QLatin1String("not found")));
     }
@@ -179,7 +167,7 @@ private slots:
         WaitProbe probe;
         QElapsedTimer clock;
         clock.start();
-        const QString message = failure([&] { headers.post(); });
+        const QString message = errorOf([&] { headers.post(); });
         const qint64 waited = clock.elapsed();
         unlock();
         QVERIFY2(!message.isEmpty(), "stored over a lock");
@@ -215,7 +203,7 @@ private slots:
             lines.edit();
         }
         lines.quantidade->setAsFloat(-9);
-        const QString message = failure([&] { lines.post(); });
+        const QString message = errorOf([&] { lines.post(); });
         QVERIFY2(message.contains(QLatin1String("holds no row with Transformacao '00001'")),
                  qPrintable(message));
         QCOMPARE(lines.state(), newLine ? TDataSetState::Insert : TDataSetState::Edit);
@@ -257,12 +245,12 @@ private slots:
         headers.edit();
         headers.projeto->setAsString(QStringLiteral("Camisa social"));
         m_db->exec(otherWorkstation);
-        const QString message = failure([&] { headers.post(); });
+        const QString message = errorOf([&] { headers.post(); });
         QVERIFY2(message.contains(expected), qPrintable(message));
         QCOMPARE(headers.state(), TDataSetState::Edit);
         QCOMPARE(headers.projeto->asString(), QStringLiteral("Camisa social"));
         // Stored again, it is refused again: the other change is not lost.
-        QVERIFY(!failure([&] { headers.post(); }).isEmpty());
+        QVERIFY(!errorOf([&] { headers.post(); }).isEmpty());
         QCOMPARE(
             column(QStringLiteral("SELECT COUNT(*) FROM Transformacao2 WHERE Projeto = 'Camisa social'")),
             QStringLiteral("0"));
@@ -276,7 +264,7 @@ private slots:
         Headers headers;
         headers.open();
         m_db->exec(QStringLiteral("DELETE FROM Transformacao2 WHERE Transformacao = '00001'"));
-        QCOMPARE(failure([&] { headers.deleteRecord(); }),
+        QCOMPARE(errorOf([&] { headers.deleteRecord(); }),
                  QStringLiteral("Record not found or deleted by another user"));
         QCOMPARE(headers.transformacao->asString(), QStringLiteral("00002"));
         QCOMPARE(headers.recordCount(), 1);
@@ -293,7 +281,7 @@ private slots:
         m_db->exec(
             QStringLiteral("UPDATE FormulacaoConfig2 SET Quantidade = -3 WHERE Chave2 = (SELECT MIN(Chave2) "
                            "FROM FormulacaoConfig2)"));
-        QVERIFY(failure([&] { lines.post(); }).contains(QLatin1String("changed by another user")));
+        QVERIFY(errorOf([&] { lines.post(); }).contains(QLatin1String("changed by another user")));
         lines.cancel();
         QCOMPARE(lines.quantidade->asFloat(), -3.0);
         lines.edit();
@@ -310,19 +298,14 @@ private slots:
         Lines lines(headers);
         headers.open();
         lines.open();
-        QString id;
         if (kind() == DbKind::Firebird) {
             // The server drops the connection.
-            QSqlQuery own(m_db->database().connection());
-            QVERIFY(own.exec(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")) && own.next());
-            id = own.value(0).toString();
-            own.finish();
-            m_db->exec(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(id));
+            m_db->dropConnection(m_db->database());
         } else {
             m_db->exec(QStringLiteral("BEGIN EXCLUSIVE"));
             m_db->exec(QStringLiteral("UPDATE Transformacao2 SET Variante = 'x'"));
         }
-        QVERIFY(!failure([&] { headers.next(); }).isEmpty());
+        QVERIFY(!errorOf([&] { headers.next(); }).isEmpty());
         QCOMPARE(headers.transformacao->asString(), QStringLiteral("00001"));
         QCOMPARE(lines.recordCount(), 2);
         QCOMPARE(lines.chave->asString(), QStringLiteral("00001"));
@@ -369,7 +352,7 @@ private slots:
         table.setTableName(QStringLiteral("LinhasAntigas"));
         table.addField(QStringLiteral("Chave"), TFieldType::String, 5);
         TField& unidade = table.addField(QStringLiteral("Unidade"), TFieldType(fieldType));
-        QCOMPARE(failure([&] { table.open(); }), expected);
+        QCOMPARE(errorOf([&] { table.open(); }), expected);
         if (expected.isEmpty())
             QCOMPARE(unidade.asFloat(), 3.0);
         table.close();

@@ -204,6 +204,24 @@ void TestDatabase::exec(const QString& sql) {
         throw plat::EDatabaseError(QStringLiteral("%1\n(%2)").arg(query.lastError().text(), sql));
 }
 
+void TestDatabase::dropConnection(plat::TDatabase& connection) {
+    QSqlQuery own(connection.connection());
+    if (!own.exec(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")) || !own.next())
+        throw plat::EDatabaseError(QStringLiteral("Cannot tell the connection: ") + own.lastError().text());
+    const QString id = own.value(0).toString();
+    own.finish();
+    exec(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(id));
+}
+
+QString errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const plat::EDatabaseError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
 void TestDatabase::setEnvironment(const char* name, const QString& value) {
     m_saved.append({QByteArray(name), qEnvironmentVariableIsSet(name), qgetenv(name)});
     qputenv(name, value.toLocal8Bit());

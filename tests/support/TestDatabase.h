@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace testsupport {
@@ -55,6 +56,8 @@ public:
     plat::SqlDbms dbms() const { return m_dbms; }
     // Runs one statement on raw(); throws plat::EDatabaseError with the SQL when it fails.
     void exec(const QString& sql);
+    // Firebird: the server drops `connection`, as when it stops (raw() stays connected).
+    void dropConnection(plat::TDatabase& connection);
     // The temporary directory of this database (settings and configuration files, the
     // SQLite file); removed by the destructor.
     QString dir() const { return m_dir.path(); }
@@ -77,6 +80,9 @@ private:
     QList<SavedVariable> m_saved;
     std::unique_ptr<plat::TDatabase> m_database;
 };
+
+// The message of the database error that `action` throws, or an empty text.
+QString errorOf(const std::function<void()>& action);
 
 } // namespace testsupport
 

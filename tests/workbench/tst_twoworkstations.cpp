@@ -11,6 +11,7 @@
 
 using namespace plat;
 using testsupport::DbKind;
+using testsupport::errorOf;
 
 namespace {
 
@@ -35,15 +36,6 @@ void commitOther(WorkbenchFixture& f) {
         QVERIFY(f.db.raw().commit());
 }
 
-QString failure(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EDatabaseError& e) {
-        return e.message();
-    }
-    return QString();
-}
-
 } // namespace
 
 class TestTwoWorkstations : public QObject {
@@ -63,7 +55,7 @@ private slots:
         TFFormula02& w = f.w();
         beginOther(f);
         f.db.exec(headerSql("00003", "da outra estação"));
-        QVERIFY(!failure([&] { w.TTransformacao.insert(); }).isEmpty());
+        QVERIFY(!errorOf([&] { w.TTransformacao.insert(); }).isEmpty());
         QCOMPARE(w.TTransformacao.state(), TDataSetState::Insert);
         QCOMPARE(w.TTransformacaoTransformacao->asString(), QStringLiteral("00003"));
         commitOther(f);
@@ -71,7 +63,7 @@ private slots:
         w.TFormulacao1.append();
         w.TFormulacao1Produto->setAsString(QStringLiteral("000010"));
         w.TFormulacao1Quantidade->setAsFloat(3);
-        const QString refused = failure([&] { w.TFormulacao1.post(); });
+        const QString refused = errorOf([&] { w.TFormulacao1.post(); });
         QVERIFY2(refused.contains(QLatin1String("is not stored")), qPrintable(refused));
         QCOMPARE(w.TFormulacao1.state(), TDataSetState::Insert);
         QCOMPARE(w.TFormulacao1Produto->asString(), QStringLiteral("000010"));
@@ -99,11 +91,7 @@ private slots:
         QCOMPARE(w.DBText1->text(), QStringLiteral("00001"));
         if (f.db.kind() == DbKind::Firebird) {
             // The server drops the connection: reading anything fails.
-            QSqlQuery own(w.Database1.connection());
-            QVERIFY(own.exec(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")) && own.next());
-            const QString id = own.value(0).toString();
-            own.finish();
-            f.db.exec(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(id));
+            f.db.dropConnection(w.Database1);
         } else {
             f.db.exec(QStringLiteral("BEGIN EXCLUSIVE"));
             f.db.exec(QStringLiteral("UPDATE Transformacao2 SET Variante = 'x'"));
