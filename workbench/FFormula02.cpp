@@ -14,6 +14,8 @@
 #include "workbench/ProductCreation.h"
 
 #include <QDir>
+#include <QRandomGenerator>
+#include <QThread>
 
 using namespace plat;
 
@@ -227,6 +229,9 @@ bool TFFormula02::TTransformacaoPostError(TDataSet&, const EDatabaseError& error
     if (!error.isKeyViolation() || TTransformacao.state() != TDataSetState::Insert ||
         ++m_numberingAttempts >= kNumberingAttempts)
         return false;
+    // A moment's wait, of a length of its own, so that the one that lost is not always
+    // beaten again by the one that took the code and numbers its next header at once.
+    QThread::msleep(QRandomGenerator::global()->bounded(10, 40) * unsigned(m_numberingAttempts));
     numberHeader(TTransformacao2, *TTransformacao2Transformacao, *TTransformacaoTransformacao);
     return true;
 }
