@@ -226,7 +226,7 @@ int measure(int argc, char** argv) {
         t.start();
         press(Qt::Key_C, prefix.left(1)); // a character on the description cell opens its list
         QComboBox* list = w.DBGForSai->pickList();
-        list->view()->keyboardSearch(prefix); // the characters typed into the open list
+        list->view()->keyboardSearch(prefix.mid(1)); // the next characters, typed into the open list
         Application::processMessages();
         drops.push_back(msSince(t));
         if (!list->view()->isVisible() ||

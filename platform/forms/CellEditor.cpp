@@ -408,7 +408,7 @@ void TCellEditor::listPicked(int row) {
 }
 
 // Typed text: the first value that begins with it, letter case aside. A table ordered by the
-// value finds it by key (as typed, then with its first letter in the other case); other
+// value finds it by key (with a capital first letter, as typed, with a small one); other
 // datasets look through their rows.
 void TCellEditor::listSearch(const QString& text) {
     TDataSet* lookup = lookupDataSet();
@@ -418,9 +418,9 @@ void TCellEditor::listSearch(const QString& text) {
     auto* table = dynamic_cast<TTable*>(lookup);
     const QString order = table ? table->indexFieldNames().section(u';', 0, 0).trimmed() : QString();
     if (table && order.compare(result.fieldName(), Qt::CaseInsensitive) == 0) {
-        QStringList tries{text};
-        for (const QString& other :
-             {text.left(1).toUpper() + text.mid(1), text.left(1).toLower() + text.mid(1)})
+        // Descriptions mostly begin with a capital: that is tried first.
+        QStringList tries{text.left(1).toUpper() + text.mid(1)};
+        for (const QString& other : {text, text.left(1).toLower() + text.mid(1)})
             if (!tries.contains(other))
                 tries << other;
         bool found = false;
@@ -429,7 +429,7 @@ void TCellEditor::listSearch(const QString& text) {
             if ((found = result.asString().startsWith(text, Qt::CaseInsensitive)))
                 break;
         }
-        if (!found && tries.size() > 1)
+        if (!found)
             table->findNearest({text}); // the nearest value as typed
     } else if (!lookup->locate(result.fieldName(), {text}, {true, true})) {
         return;
