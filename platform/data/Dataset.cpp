@@ -745,6 +745,8 @@ void TDataSet::post() {
     if (!editing())
         return;
     notify(&TDataLink::checkBrowseMode);
+    const std::vector<QVariant> given = m_buffer;
+    const std::vector<bool> givenAssigned = m_assigned;
     fire(beforePost);
     std::vector<QVariant> stored;
     for (;;) {
@@ -757,8 +759,19 @@ void TDataSet::post() {
         } catch (const EDatabaseError& error) {
             if (error.isRowChanged())
                 m_storedRowStale = true;
-            if (!onPostError || !onPostError(*this, error))
+            if (!onPostError || !onPostError(*this, error)) {
+                // The database refused the row: it keeps the values the user gave it,
+                // without what the before-post handler stamped on it.
+                m_buffer = given;
+                m_assigned = givenAssigned;
+                m_calcRow.reset();
+                try {
+                    notify(&TDataLink::dataSetChanged);
+                } catch (...) {
+                    // The database's refusal is the error to report.
+                }
                 throw;
+            }
         }
     }
     m_storedRowStale = false;

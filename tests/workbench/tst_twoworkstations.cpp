@@ -67,6 +67,7 @@ private slots:
         QVERIFY2(refused.contains(QLatin1String("is not stored")), qPrintable(refused));
         QCOMPARE(w.TFormulacao1.state(), TDataSetState::Insert);
         QCOMPARE(w.TFormulacao1Produto->asString(), QStringLiteral("000010"));
+        QCOMPARE(w.TFormulacao1Quantidade->asFloat(), 3.0); // as typed, not negated
         QCOMPARE(f.count("SELECT COUNT(*) FROM FormulacaoConfig2 WHERE Chave = '00003'"), 0);
         w.TFormulacao1.cancel();
 
