@@ -146,6 +146,27 @@ private:
             rawRead(produtos, screen);
         });
         ratioLine("F2 to the shown finder", finder, floor);
+        // Where the time goes: the window's construction holds no data read.
+        double construction = 1e300, creation = 1e300, shown = 1e300;
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer t;
+            t.start();
+            auto f = std::make_unique<TFProdutosQuindelmar>();
+            const double a = msSince(t);
+            guarded([&] { f->FormCreate(); });
+            const double b = msSince(t);
+            f->QProdutos.setFilter(QString());
+            f->QProdutos.setFiltered(false);
+            f->show();
+            paint(*f);
+            const double c = msSince(t);
+            construction = std::min(construction, a);
+            creation = std::min(creation, b - a);
+            shown = std::min(shown, c - b);
+        }
+        std::printf("    of which: window construction %.2f ms, creation step %.2f ms, show step and "
+                    "first paint %.2f ms\n",
+                    construction, creation, shown);
     }
 
     // One search: `act` changes a box and runs its handler; the floor runs the SQL text the
