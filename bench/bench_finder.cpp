@@ -47,7 +47,8 @@ double best(int runs, const std::function<void()>& action) {
 }
 
 size_t allocated() {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd; // small blocks and mapped ones
 }
 
 double residentMb() {
@@ -115,11 +116,14 @@ public:
 
     void all() {
         std::printf("\n== %d products\n", m_products);
+        UltimoProduto.clear(); // the program's first use of the finder
         f2();
+        twentyUses();
+        f2Remembered();
+        UltimoProduto.clear();
         searches();
         lookups();
         memoryPerRow();
-        twentyUses();
         scrolling();
     }
 
@@ -169,17 +173,53 @@ private:
                     construction, creation, shown);
     }
 
-    // One search: `act` changes a box and runs its handler; the floor runs the SQL text the
-    // query holds afterwards and reads one screen.
+    // F2 when the product remembered from the last use stands halfway down the list: the
+    // creation and show steps each read the list down to it. The floor steps the raw result
+    // to it twice, beside the two summaries.
+    void f2Remembered() {
+        TFProdutosQuindelmar design;
+        const QString estoque = design.QEstoque.sql().join(QLatin1Char('\n'));
+        const QString reservas = design.QReservas.sql().join(QLatin1Char('\n'));
+        const QString produtos = design.QProdutos.sql().join(QLatin1Char('\n'));
+        int halfway = 0;
+        QString remembered;
+        rawRead(produtos, -1, [&](const QSqlQuery& q) {
+            remembered = q.value(1).toString();
+            return ++halfway >= m_products / 2;
+        });
+        UltimoProduto = remembered;
+        int row = -1;
+        const double finder = best(3, [&] {
+            const auto f = openFinder();
+            row = f->QProdutos.recNo();
+        });
+        auto isRemembered = [&](const QSqlQuery& q) { return q.value(1).toString() == remembered; };
+        const double floor = best(3, [&] {
+            rawRead(estoque, -1);
+            rawRead(reservas, -1);
+            rawRead(produtos, -1, isRemembered);
+            rawRead(produtos, -1, isRemembered);
+        });
+        ratioLine("F2, remembered product halfway", finder, floor);
+        if (row + 1 != halfway)
+            std::printf("    (current row %d, expected %d)\n", row, halfway - 1);
+    }
+
+    // One search: `act` changes a box and runs its handler (the reopen and the re-location);
+    // the floor runs the SQL text the query holds afterwards and reads as many rows as the
+    // search has read. The paint that follows is timed apart.
     void search(const char* what, TFProdutosQuindelmar& f, const std::function<void()>& act) {
         QElapsedTimer t;
         t.start();
         act();
-        paint(f);
         const double measured = msSince(t);
+        t.restart();
+        paint(f);
+        m_paints += msSince(t);
+        ++m_paintCount;
         const QString sql = f.QProdutos.sql().join(QLatin1Char('\n'));
-        const int screen = f.DBGProdutos->visibleRowCount();
-        const double floor = best(3, [&] { rawRead(sql, screen); });
+        const int rows = f.QProdutos.fetchedCount();
+        const double floor = best(3, [&] { rawRead(sql, rows); });
         ratioLine(what, measured, floor);
     }
 
@@ -213,17 +253,16 @@ private:
         QElapsedTimer t;
         t.start();
         press(f->EReferencia, wanted, &TFProdutosQuindelmar::EReferenciaKeyPress);
-        paint(*f);
         const double measured = msSince(t);
         const QString sql = f->QProdutos.sql().join(QLatin1Char('\n'));
-        const int screen = f->DBGProdutos->visibleRowCount();
         const double floor = best(3, [&] {
             rawRead(sql, -1, [&](const QSqlQuery& q) {
                 return q.value(1).toString().startsWith(wanted, Qt::CaseInsensitive);
             });
-            rawRead(sql, screen);
         });
         ratioLine("code, locate in the middle", measured, floor);
+        std::printf("    (found at row %d; the first paint of a list after a search: %.2f ms on average)\n",
+                    f->QProdutos.recNo(), m_paints / std::max(1, m_paintCount));
         f->close();
     }
 
@@ -250,11 +289,14 @@ private:
 
     void memoryPerRow() {
         const auto f = openFinder();
-        const int rows = std::min(m_products, 100000);
+        const int wanted = std::min(m_products, 100000);
+        f->QProdutos.close();
         malloc_trim(0);
         const size_t before = allocated();
-        f->QProdutos.moveBy(rows - 1);
+        f->QProdutos.open();
+        f->QProdutos.moveBy(wanted - 1);
         const size_t after = allocated();
+        const int rows = f->QProdutos.fetchedCount();
         const size_t text = rawRead(f->QProdutos.sql().join(QLatin1Char('\n')), rows);
         std::printf("  memory beyond the text, %6d rows  %9.0f bytes per row (target <= 300)\n", rows,
                     (double(after) - double(before) - double(text)) / rows);
@@ -318,6 +360,8 @@ private:
     }
 
     int m_products;
+    double m_paints = 0;
+    int m_paintCount = 0;
 };
 
 } // namespace

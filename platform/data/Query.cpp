@@ -49,16 +49,25 @@ void TQuery::appendSqlLine(const QString& text) {
 
 void TQuery::setFilter(const QString& condition) {
     m_filterText = condition;
-    if (active() && m_filtered)
-        refresh();
+    if (m_filtered)
+        filterChanged();
 }
 
 void TQuery::setFiltered(bool on) {
     if (m_filtered == on)
         return;
     m_filtered = on;
-    if (active())
-        refresh();
+    filterChanged();
+}
+
+// An open query shows the rows of the new filter from the first one on: it runs again and
+// reads no further than its first rows (no search for the row that was current).
+void TQuery::filterChanged() {
+    if (!active())
+        return;
+    checkBrowseMode();
+    reload();
+    notify(&TDataLink::dataSetChanged);
 }
 
 std::unique_ptr<RowSource> TQuery::openRows() {

@@ -21,7 +21,8 @@ public:
     void insertSqlLine(int index, const QString& text);
     void appendSqlLine(const QString& text);
 
-    // Client-side filter: conditions "Field = 'text'" / "<>" joined by "and"/"or".
+    // Client-side filter: conditions "Field = 'text'" / "<>" joined by "and"/"or". Changing
+    // it on an open query runs the query again, the cursor on the first row.
     const QString& filter() const { return m_filterText; }
     void setFilter(const QString& condition);
     bool filtered() const { return m_filtered; }
@@ -32,6 +33,7 @@ protected:
 
 private:
     void changed();
+    void filterChanged();
     QStringList m_sql;
     QString m_filterText;
     bool m_filtered = false;

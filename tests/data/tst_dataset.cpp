@@ -519,7 +519,11 @@ private slots:
         q.setFiltered(true);
         q.open();
         QCOMPARE(q.recordCount(), 3);
+        // A filter change shows the new rows from the first one on.
+        q.last();
         q.setFiltered(false);
+        QCOMPARE(q.recNo(), 0);
+        QVERIFY(q.bof());
         QCOMPARE(q.recordCount(), 4);
         q.setSqlLine(1, QStringLiteral("ORDER BY Descricao"));
         QVERIFY(!q.active());
