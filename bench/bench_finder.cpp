@@ -99,8 +99,8 @@ size_t rawRead(const QString& sql, int rows, const std::function<bool(const QSql
 std::unique_ptr<TFProdutosQuindelmar> openFinder() {
     auto finder = std::make_unique<TFProdutosQuindelmar>();
     guarded([&] { finder->FormCreate(); });
-    finder->QProdutos.setFilter(QString());
     finder->QProdutos.setFiltered(false);
+    finder->QProdutos.setFilter(QString());
     finder->show();
     finder->DBGProdutos->viewport()->grab();
     return finder;
@@ -122,6 +122,7 @@ public:
         f2Remembered();
         UltimoProduto.clear();
         searches();
+        UltimoProduto.clear();
         lookups();
         memoryPerRow();
         scrolling();
@@ -159,8 +160,8 @@ private:
             const double a = msSince(t);
             guarded([&] { f->FormCreate(); });
             const double b = msSince(t);
-            f->QProdutos.setFilter(QString());
             f->QProdutos.setFiltered(false);
+            f->QProdutos.setFilter(QString());
             f->show();
             paint(*f);
             const double c = msSince(t);
@@ -205,15 +206,13 @@ private:
             std::printf("    (current row %d, expected %d)\n", row, halfway - 1);
     }
 
-    // One search: `act` changes a box and runs its handler (the reopen and the re-location);
-    // the floor runs the SQL text the query holds afterwards and reads as many rows as the
-    // search has read. The paint that follows is timed apart.
+    // One search: `act` changes a box and runs its handler (the reopen and the re-location),
+    // best of three runs; the floor runs the SQL text the query holds afterwards and reads
+    // as many rows as the search has read. The paint that follows is timed apart.
     void search(const char* what, TFProdutosQuindelmar& f, const std::function<void()>& act) {
+        const double measured = best(3, act);
         QElapsedTimer t;
         t.start();
-        act();
-        const double measured = msSince(t);
-        t.restart();
         paint(f);
         m_paints += msSince(t);
         ++m_paintCount;
@@ -234,14 +233,23 @@ private:
         search("description, two words", *f, [&] {
             press(f->ELocalizar, QStringLiteral("Camisa algodão"), &TFProdutosQuindelmar::ELocalizarKeyPress);
         });
-        search("reset description", *f, [&] { f->ELocalizar->clear(); });
+        search("reset description", *f, [&] {
+            f->ELocalizar->clear();
+            f->ELocalizarChange();
+        });
         search("reference", *f,
                [&] { press(f->EAuxiliar, QStringLiteral("K-0"), &TFProdutosQuindelmar::EAuxiliarKeyPress); });
-        search("reset reference", *f, [&] { f->EAuxiliar->clear(); });
+        search("reset reference", *f, [&] {
+            f->EAuxiliar->clear();
+            f->EAuxiliarChange();
+        });
         search("application", *f, [&] {
             press(f->EAplicacao, QStringLiteral("Jeanswear"), &TFProdutosQuindelmar::EAplicacaoKeyPress);
         });
-        search("reset application", *f, [&] { f->EAplicacao->clear(); });
+        search("reset application", *f, [&] {
+            f->EAplicacao->clear();
+            f->EAplicacaoChange();
+        });
         const int middle = std::max(1, m_products / 2);
         search("bar code", *f,
                [&] { press(f->ECodigoBarras, ean13(middle), &TFProdutosQuindelmar::ECodigoBarrasKeyPress); });
@@ -321,42 +329,63 @@ private:
                     after - before, closed ? "closed" : "OPEN");
     }
 
-    void scrolling() {
-        const auto f = openFinder();
-        TDBGrid* grid = f->DBGProdutos;
-        const int page = grid->visibleRowCount();
-        double worst = 0, total = 0;
-        const int pages = 200;
-        for (int i = 0; i < pages; ++i) {
+    // Pages down and back, each page moved, its messages handled and painted.
+    struct Pages {
+        double average = 0;
+        double worst = 0;
+    };
+    static Pages page(TFProdutosQuindelmar& f, int count, int direction) {
+        Pages result;
+        const int rows = f.DBGProdutos->visibleRowCount();
+        for (int i = 0; i < count; ++i) {
             QElapsedTimer t;
             t.start();
-            f->QProdutos.moveBy(page);
+            f.QProdutos.moveBy(direction * rows);
             QApplication::processEvents();
-            paint(*f);
+            paint(f);
             const double ms = msSince(t);
-            worst = std::max(worst, ms);
-            total += ms;
+            result.worst = std::max(result.worst, ms);
+            result.average += ms / count;
         }
+        return result;
+    }
+
+    void scrolling() {
+        UltimoProduto.clear();
+        auto f = openFinder();
+        const Pages down = page(*f, 200, 1);
         QElapsedTimer t;
         t.start();
         f->QProdutos.last();
         QApplication::processEvents();
         paint(*f);
         const double end = msSince(t);
-        double worstBack = 0;
-        for (int i = 0; i < 20; ++i) {
-            QElapsedTimer b;
-            b.start();
-            f->QProdutos.moveBy(-page);
-            QApplication::processEvents();
-            paint(*f);
-            worstBack = std::max(worstBack, msSince(b));
-        }
+        const Pages back = page(*f, 20, -1);
         const double floor = best(1, [&] { rawRead(f->QProdutos.sql().join(QLatin1Char('\n')), -1); });
-        std::printf("  scrolling: %d pages of %d rows, %.2f ms per page (worst %.2f); to the end %.1f ms "
-                    "(floor, the whole result raw: %.1f ms); pages back at the end worst %.2f ms\n",
-                    pages, page, total / pages, worst, end, floor, worstBack);
+        std::printf(
+            "  scrolling from the top: 200 pages of %d rows, %.2f ms per page (worst %.2f); to the end "
+            "%.1f ms (floor, the whole result raw: %.1f ms); pages back at the end %.2f ms (worst %.2f)\n",
+            f->DBGProdutos->visibleRowCount(), down.average, down.worst, end, floor, back.average,
+            back.worst);
         f->close();
+
+        // Around the product remembered halfway down the list.
+        QString remembered;
+        int halfway = 0;
+        rawRead(f->QProdutos.sql().join(QLatin1Char('\n')), -1, [&](const QSqlQuery& q) {
+            remembered = q.value(1).toString();
+            return ++halfway >= m_products / 2;
+        });
+        UltimoProduto = remembered;
+        f = openFinder();
+        const Pages around = page(*f, 40, 1);
+        const Pages before = page(*f, 80, -1);
+        std::printf(
+            "  scrolling from a product halfway: 40 pages down %.2f ms per page (worst %.2f), 80 back "
+            "%.2f ms (worst %.2f)\n",
+            around.average, around.worst, before.average, before.worst);
+        f->close();
+        UltimoProduto.clear();
     }
 
     int m_products;

@@ -327,8 +327,9 @@ void TFFormula02::Produtos1Click() {
         return;
     ProdutoSelecionado.clear();
     FProdutosQuindelmar = Application::instance()->createForm<TFProdutosQuindelmar>();
-    FProdutosQuindelmar->QProdutos.setFilter(QString());
+    // Filtering off first: the open query then runs again once, not once for each.
     FProdutosQuindelmar->QProdutos.setFiltered(false);
+    FProdutosQuindelmar->QProdutos.setFilter(QString());
     FProdutosQuindelmar->showModal();
     if (ProdutoSelecionado.isEmpty())
         return;

@@ -105,8 +105,8 @@ struct FinderFixture {
     // Created through the application, its design filter cleared, shown: as the workbench does.
     TFProdutosQuindelmar& open() {
         finder = app.createForm<TFProdutosQuindelmar>();
-        finder->QProdutos.setFilter(QString());
         finder->QProdutos.setFiltered(false);
+        finder->QProdutos.setFilter(QString());
         finder->show();
         if (!QTest::qWaitForWindowActive(finder))
             qWarning("finder window not active");
