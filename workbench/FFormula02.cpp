@@ -243,8 +243,21 @@ void TFFormula02::TTransformacaoRealAfterInsert(TDataSet&) {
 // ---------------------------------------------------------------- headers
 
 void TFFormula02::lockHeader() {
-    Database1.lockRows(TTransformacao.tableName(), TTransformacaoTransformacao->fieldName(),
-                       TTransformacaoTransformacao->asString());
+    // Without a stored header the commands refuse on their own.
+    if (TTransformacao.isEmpty() || TTransformacao.state() == TDataSetState::Insert)
+        return;
+    if (!Database1.lockRows(TTransformacao.tableName(), TTransformacaoTransformacao->fieldName(),
+                            TTransformacaoTransformacao->asString()))
+        throw EDatabaseError(QStringLiteral("Record not found or deleted by another user"),
+                             EDatabaseError::Kind::RowChanged);
+}
+
+void TFFormula02::showStoredHeader() noexcept {
+    // The error that led here is the one to report.
+    try {
+        TTransformacao.resync(TTransformacao.recNo());
+    } catch (...) {
+    }
 }
 
 void TFFormula02::TTransformacaoBeforePost(TDataSet&) {

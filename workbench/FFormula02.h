@@ -133,8 +133,11 @@ public:
     // Gives a new header's code field the transformation code after `last`; refused past 99999,
     // which the five characters of the code cannot hold.
     void setCodeAfter(plat::TField& newCode, int last);
-    // Locks the current header's row until the transaction ends (TDatabase::lockRows).
+    // Locks the current header's row until the transaction ends (TDatabase::lockRows);
+    // refused when another workstation has deleted it. Without a stored header, nothing.
     void lockHeader();
+    // Reads the headers again after another workstation changed or deleted the current one.
+    void showStoredHeader() noexcept;
 
 private:
     void createDataSets();

@@ -25,12 +25,19 @@ void FormulaRelease::run() {
     // Two workstations releasing one made product take turns, and the second finds the
     // first one's release.
     const QString produto = w.TTransformacaoProduto->asString();
-    command.run(
-        [&] {
-            w.lockHeader();
-            w.Database1.lockRows(w.TProdutos.tableName(), w.TProdutosProduto->fieldName(), produto);
-        },
-        [&] { released = steps(produto); });
+    try {
+        command.run(
+            [&] {
+                w.lockHeader();
+                checkMadeProduct(produto);
+                w.Database1.lockRows(w.TProdutos.tableName(), w.TProdutosProduto->fieldName(), produto);
+            },
+            [&] { released = steps(produto); });
+    } catch (const EDatabaseError& e) {
+        if (e.isRowChanged())
+            w.showStoredHeader();
+        throw;
+    }
     // The next header deletion asks no question.
     if (released)
         ConfirmarExclusao = false;
@@ -59,6 +66,20 @@ bool FormulaRelease::steps(const QString& produto) {
     OpenedFor inputLines(w.TFormulacao2Real);
     copyLines(w.TFormulacao2, w.TFormulacao2Real, code);
     return true;
+}
+
+// The made product as the header stores it: another workstation may have created it since
+// this window read the header.
+void FormulaRelease::checkMadeProduct(const QString& produto) {
+    TQuery query(QStringLiteral("QTransformacao"));
+    TField& stored = query.addField(QStringLiteral("Produto"), TFieldType::String, 15);
+    query.setSql({QStringLiteral("SELECT Produto FROM Transformacao2 WHERE Transformacao = ") +
+                  quotedStr(w.TTransformacaoTransformacao->asString())});
+    query.open();
+    if (stored.asString() != produto)
+        throw EDatabaseError(QStringLiteral("The row was changed by another user since it was read; it is "
+                                            "shown now as it is stored"),
+                             EDatabaseError::Kind::RowChanged);
 }
 
 // The first row decides; several rows for one product are no error.

@@ -20,6 +20,7 @@ public:
 
 private:
     bool steps(const QString& produto); // false: refused
+    void checkMadeProduct(const QString& produto);
     bool releasedBefore(const QString& produto);
     void storeCost(const QString& produto);
     QString storeReleasedHeader(const QString& produto);

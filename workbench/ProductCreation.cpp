@@ -29,7 +29,13 @@ void ProductCreation::run() {
     CommandTransaction command(w.Database1,
                                {&w.TTransformacao, &w.TFormulacao1, &w.TFormulacao2, &w.TProdutos});
     // Another workstation creating the made product of this formula waits for this one.
-    command.run([this] { w.lockHeader(); }, [this] { steps(); });
+    try {
+        command.run([this] { w.lockHeader(); }, [this] { steps(); });
+    } catch (const EDatabaseError& e) {
+        if (e.isRowChanged())
+            w.showStoredHeader();
+        throw;
+    }
 }
 
 void ProductCreation::steps() {

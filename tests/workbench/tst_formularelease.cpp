@@ -197,6 +197,58 @@ private slots:
         QCOMPARE(f.cost("000999"), -1.0);
     }
 
+    // Another workstation created the formula's made product, or deleted the formula, after
+    // this window read its header: the release is refused with nothing written and the
+    // window shows the header as stored; released then, it carries the made product.
+    void headerChangedByAnotherWorkstation_data() {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("made product created") << false;
+        QTest::newRow("header deleted") << true;
+    }
+    void headerChangedByAnotherWorkstation() {
+        QFETCH(bool, deleted);
+        Window f(kind(), formulas(), deleted ? "00001" : "00002");
+        TFFormula02& w = f.w();
+        if (deleted) {
+            f.db.exec("DELETE FROM FormulacaoConfig2 WHERE Chave = '00001'");
+            f.db.exec("DELETE FROM Transformacao2 WHERE Transformacao = '00001'");
+        } else {
+            f.db.exec(madeProductSql("00002", "000100"));
+            f.db.exec(lineSql("00002", "000100", 1, "1"));
+            // Its lines are read again when the window comes back to it; the header is not.
+            w.TTransformacao.findNearest({"00001"});
+            w.TTransformacao.findNearest({"00002"});
+            QCOMPARE(w.TFormulacao2.recordCount(), 1);
+            QCOMPARE(w.TTransformacaoProduto->asString(), QString());
+        }
+        const QStringList before = snapshot(f);
+        f.release();
+        QCOMPARE(f.dialogs.shown().size(), size_t(1));
+        QVERIFY2(
+            f.dialogs.texts()[0].contains(deleted ? "deleted by another user" : "changed by another user"),
+            qPrintable(f.dialogs.texts()[0]));
+        QCOMPARE(snapshot(f), before);
+        QVERIFY(ConfirmarExclusao);
+        QVERIFY(allBrowsing(w));
+        QCOMPARE(w.TTransformacaoTransformacao->asString(), QStringLiteral("00002"));
+        if (deleted)
+            return;
+        QCOMPARE(w.TTransformacaoProduto->asString(), QStringLiteral("000100"));
+        f.dialogs.clear();
+        f.release();
+        QVERIFY2(f.dialogs.shown().empty(), qPrintable(f.dialogs.texts().join('\n')));
+        QCOMPARE(f.column("SELECT Produto FROM Transformacao WHERE Transformacao = '00008'"),
+                 QStringList{"000100"});
+        QCOMPARE(f.count("SELECT COUNT(*) FROM Transformacao WHERE Produto IS NULL OR Produto = ''"), 0);
+    }
+
+    void noHeaderAtAll() {
+        Window f(kind(), {productSql("000010", "Linha", 10.0)}, QString());
+        f.release();
+        QCOMPARE(f.dialogs.texts(), QStringList{"O KVR precisa ser criado."});
+        QCOMPARE(f.count("SELECT COUNT(*) FROM Transformacao"), 0);
+    }
+
     // A code that sorts out of order is the greatest: the code after it exists already.
     void releasedCodeTakenIsNumberedAgain() {
         Window f(kind(), formulas() << releasedSql("00124", "000555") << releasedSql("123", "000555"));

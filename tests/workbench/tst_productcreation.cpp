@@ -188,6 +188,29 @@ private slots:
                  QStringList{"000021"});
     }
 
+    // The formula deleted by another workstation after this window read it: nothing is
+    // created, and the window shows the headers as stored.
+    void headerDeletedByAnotherWorkstation() {
+        Window f(kind(), formulas());
+        TFFormula02& w = f.w();
+        f.db.exec("DELETE FROM FormulacaoConfig2 WHERE Chave = '00001'");
+        f.db.exec("DELETE FROM Transformacao2 WHERE Transformacao = '00001'");
+        const QStringList before = snapshot(f);
+        f.create();
+        QCOMPARE(f.dialogs.shown().size(), size_t(1));
+        QVERIFY2(f.dialogs.texts()[0].contains("deleted by another user"), qPrintable(f.dialogs.texts()[0]));
+        QCOMPARE(snapshot(f), before);
+        QVERIFY(allBrowsing(w));
+        QCOMPARE(w.TTransformacaoTransformacao->asString(), QStringLiteral("00002"));
+    }
+
+    void noHeaderAtAll() {
+        CommandWindow f(kind(), {productSql("000010", "Linha", 10.0)}, QString());
+        f.create();
+        QCOMPARE(f.dialogs.texts(), QStringList{"Este produto não possui fórmula"});
+        QCOMPARE(f.count("SELECT COUNT(*) FROM Cad_Produtos"), 1);
+    }
+
     // A description being typed is the new product's and is stored with the made product;
     // a pending line is stored first.
     void pendingChanges() {
