@@ -269,6 +269,11 @@ void TFFormula02::TTransformacaoBeforePost(TDataSet&) {
 void TFFormula02::TTransformacaoBeforeDelete(TDataSet&) {
     if (ConfirmarExclusao && confirmYesNo(QStringLiteral("Deseja excluir ?")) == TModalResult::No)
         throw EAbort();
+    // The lines as stored, also those that another workstation added or removed since they
+    // were read; from here on the deletion's transaction keeps them so.
+    Database1.beginPendingTransaction();
+    TFormulacao1.refresh();
+    TFormulacao2.refresh();
     TFormulacao1.first();
     while (!TFormulacao1.eof())
         TFormulacao1.deleteRecord();

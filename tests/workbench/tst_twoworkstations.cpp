@@ -140,6 +140,34 @@ private slots:
         QCOMPARE(f.count("SELECT COUNT(*) FROM FormulacaoConfig2 WHERE Chave = '00001'"), 0);
         QCOMPARE(w.TTransformacaoTransformacao->asString(), QStringLiteral("00002"));
     }
+
+    // The other workstation added lines to the header, or removed one, after this window
+    // read them: the deletion takes the header's lines as stored (a line of another ENSA
+    // stays), and the next header numbered with the same code has none.
+    void deletionTakesTheLinesAsStored_data() {
+        QTest::addColumn<QStringList>("otherSql");
+        QTest::newRow("lines added") << QStringList{lineSql("00002", "000020", -1),
+                                                    lineSql("00002", "000020", 1, "1")};
+        QTest::newRow("line removed")
+            << QStringList{"DELETE FROM FormulacaoConfig2 WHERE Chave = '00002' AND Produto = '000010'"};
+    }
+    void deletionTakesTheLinesAsStored() {
+        QFETCH(QStringList, otherSql);
+        WorkbenchFixture f(kind(), formulaFixture() << lineSql("00002", "000020", 1, "3"));
+        TFFormula02& w = f.w();
+        w.TTransformacao.last();
+        QCOMPARE(w.TFormulacao1.recordCount(), 1);
+        for (const QString& sql : otherSql)
+            f.db.exec(sql);
+        w.TTransformacao.deleteRecord();
+        QCOMPARE(f.dialogs.texts(), QStringList{"Deseja excluir ?"});
+        QCOMPARE(f.count("SELECT COUNT(*) FROM Transformacao2 WHERE Transformacao = '00002'"), 0);
+        QCOMPARE(f.column("SELECT ENSA FROM FormulacaoConfig2 WHERE Chave = '00002'"), QStringList{"3"});
+        w.TTransformacao.insert();
+        QCOMPARE(w.TTransformacaoTransformacao->asString(), QStringLiteral("00002"));
+        QVERIFY(w.TFormulacao1.isEmpty());
+        QVERIFY(w.TFormulacao2.isEmpty());
+    }
 };
 
 QTEST_MAIN(TestTwoWorkstations)
