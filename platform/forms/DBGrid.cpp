@@ -336,9 +336,14 @@ void TDBGrid::dataSetScrolled() {
     syncCurrent();
 }
 
-void TDBGrid::recordChanged(TField*) {
-    if (m_editor->shown() && !m_editor->modified() && !m_writing)
+void TDBGrid::recordChanged(TField* field) {
+    // A value written by the program into the field being edited replaces the typed text;
+    // a change of another field keeps it.
+    const bool editedField = field && (field == m_editor->field() || field == m_editor->keyField());
+    if (m_editor->shown() && !m_writing && (!m_editor->modified() || editedField)) {
+        m_editor->setModified(false);
         m_editor->reload();
+    }
     viewport()->update();
 }
 

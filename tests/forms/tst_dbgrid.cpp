@@ -176,6 +176,33 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), f.grid); // Tab never leaves the grid
     }
 
+    // The program writes a field while the editor holds typed text: a write into the edited
+    // field replaces the text, a write into another field keeps it pending.
+    void programWriteWhileTyping_data() {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("edited field") << "Produto"
+                                      << "P2"
+                                      << "P2";
+        QTest::newRow("another field") << "Unidade"
+                                       << "P3"
+                                       << "P3";
+    }
+    void programWriteWhileTyping() {
+        QFETCH(QString, written);
+        QFETCH(QString, editor);
+        QFETCH(QString, stored);
+        Fixture f;
+        QVERIFY(f.show());
+        type(QStringLiteral("P3"));
+        f.lines.fieldByName(written).setAsString(written == QLatin1String("Produto") ? "P2" : "4");
+        QCOMPARE(f.editorText(), editor);
+        press(Qt::Key_Tab);
+        QCOMPARE(f.field("Produto"), stored);
+        QCOMPARE(f.field("Descricao"), stored == QLatin1String("P2") ? QStringLiteral("Agulha") : "Botao");
+    }
+
     void enterTogglesTheEditorAndWrites() {
         Fixture f;
         QVERIFY(f.show());

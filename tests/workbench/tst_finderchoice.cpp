@@ -97,6 +97,31 @@ private slots:
                  QStringList{"000040"});
     }
 
+    // A code typed into the product cell and not yet written gives way to the chosen
+    // product: the cell shows it and the line stores it.
+    void choiceReplacesATypedCode() {
+        Program p(kind());
+        TFFormula02& w = p.w();
+        TDBGrid* grid = w.DBGForSai;
+        for (QChar c : QStringLiteral("000030"))
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QVERIFY(grid->editorMode());
+        p.pressF2([&](TFProdutosQuindelmar& finder) {
+            QTest::keyClicks(finder.EReferencia, "000040");
+            QTest::keyClick(finder.EReferencia, Qt::Key_Return);
+            QTest::keyClick(finder.DBGProdutos, Qt::Key_Return);
+        });
+        QCOMPARE(w.TFormulacao1Produto->asString(), QStringLiteral("000040"));
+        QCOMPARE(grid->inplaceEditor()->text(), QStringLiteral("000040"));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid->inplaceEditor()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // leaves the cell
+        QCOMPARE(w.TFormulacao1Produto->asString(), QStringLiteral("000040"));
+        w.TFormulacao1.post();
+        QCOMPARE(p.column("SELECT Produto FROM FormulacaoConfig2 WHERE Chave = '00001'"),
+                 QStringList{"000040"});
+        QVERIFY(p.dialogs.shown().empty());
+    }
+
     void chosenWithADoubleClick() {
         Program p(kind());
         p.pressF2([&](TFProdutosQuindelmar& finder) {
