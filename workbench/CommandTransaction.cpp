@@ -20,7 +20,7 @@ CommandTransaction::CommandTransaction(TDatabase& database, std::vector<TDataSet
 void CommandTransaction::run(const std::function<void()>& lock, const std::function<void()>& steps) {
     std::vector<Saved> saved;
     for (TDataSet* dataSet : m_dataSets)
-        saved.push_back({dataSet, dataSet->active(), dataSet->recNo()});
+        saved.push_back({dataSet, dataSet->active(), dataSet->editing(), dataSet->recNo()});
     HeldMessages held;
     bool written = false;
     try {
@@ -54,6 +54,8 @@ void CommandTransaction::run(const std::function<void()>& lock, const std::funct
 void CommandTransaction::showStoredRows(const std::vector<Saved>& saved, bool written) noexcept {
     // The command's own error is the one to report; a failure here leaves the rest as it is.
     for (const Saved& s : saved) {
+        if (s.editing && !written)
+            continue;
         try {
             s.dataSet->cancel();
         } catch (...) {

@@ -9,10 +9,12 @@ class TDataSet;
 } // namespace plat
 
 // Runs one command of the main window as one database transaction: what the command
-// stores is kept as a whole or, when a step fails, not at all. After a failure no row of
-// the command's datasets is left being edited or inserted, and, when anything had been
-// written, they show the stored rows again. The plain messages of the steps are shown
-// once the transaction has ended, so that no lock waits for the user.
+// stores is kept as a whole or, when a step fails, not at all. After a failure that had
+// written anything, no row of the command's datasets is left being edited or inserted and
+// they show the stored rows again; after one that had written nothing (a pending row
+// refused), a row the user was editing before the command keeps what the user gave it.
+// The plain messages of the steps are shown once the transaction has ended, so that no
+// lock waits for the user.
 class CommandTransaction {
 public:
     // `dataSets`: the datasets that the command edits, inserts into or opens, masters first.
@@ -27,6 +29,7 @@ private:
     struct Saved {
         plat::TDataSet* dataSet;
         bool active;
+        bool editing;
         int recNo;
     };
     void showStoredRows(const std::vector<Saved>& saved, bool written) noexcept;

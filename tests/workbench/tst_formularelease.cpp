@@ -287,9 +287,11 @@ private slots:
         f.release();
         QCOMPARE(f.dialogs.texts(), QStringList{"Produto não cadastrado."});
         QCOMPARE(snapshot(f), before);
-        QVERIFY(allBrowsing(w));
         QVERIFY(ConfirmarExclusao);
-        QCOMPARE(w.TFormulacao1Produto->asString(), QStringLiteral("000010"));
+        // The refused line stays as the user gave it.
+        QCOMPARE(w.TFormulacao1.state(), TDataSetState::Edit);
+        QCOMPARE(w.TFormulacao1Produto->asString(), QStringLiteral("888888"));
+        QCOMPARE(w.TTransformacao.state(), TDataSetState::Browse);
     }
 
     // The last copied line refused by the database: no cost, no header, no line stays,

@@ -235,18 +235,36 @@ private slots:
         QVERIFY(allBrowsing(w));
     }
 
+    // The refusal stops the command before anything is written: the refused line and a
+    // description being typed stay as the user gave them, to be mended and stored.
     void refusedPendingLineStopsBeforeAnything() {
         Window f(kind(), formulas());
         TFFormula02& w = f.w();
         const QStringList before = snapshot(f);
+        w.DBEdit1->setFocus();
+        QTest::keyClick(w.DBEdit1, Qt::Key_End);
+        QTest::keyClicks(w.DBEdit1, " azul");
         w.TFormulacao1.first();
         w.TFormulacao1.edit();
         w.TFormulacao1Produto->setAsString("888888");
         f.create();
         QCOMPARE(f.dialogs.texts(), QStringList{"Produto não cadastrado."});
         QCOMPARE(snapshot(f), before);
+        QCOMPARE(w.TFormulacao1.state(), TDataSetState::Edit);
+        QCOMPARE(w.TFormulacao1Produto->asString(), QStringLiteral("888888"));
+        QCOMPARE(w.TTransformacao.state(), TDataSetState::Edit);
+        QCOMPARE(w.DBEdit1->text(), QStringLiteral("Camisa azul"));
+        // Mended, the line and the description are stored by the next click.
+        w.TFormulacao1Produto->setAsString("000020");
+        f.dialogs.clear();
+        f.create();
+        QVERIFY2(f.dialogs.shown().empty(), qPrintable(f.dialogs.texts().join('\n')));
+        QCOMPARE(f.column("SELECT Descricao FROM Cad_Produtos WHERE Produto = '000021'"),
+                 QStringList{"Camisa azul"});
+        QCOMPARE(
+            f.count("SELECT COUNT(*) FROM FormulacaoConfig2 WHERE Chave = '00001' AND Produto = '000020'"),
+            2);
         QVERIFY(allBrowsing(w));
-        QCOMPARE(w.TFormulacao1Produto->asString(), QStringLiteral("000010"));
     }
 
     // Two workstations at once, the first one waiting inside its transaction while the
