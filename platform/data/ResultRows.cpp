@@ -4,6 +4,7 @@
 #include "platform/data/SqlAccess.h"
 
 #include <QCoreApplication>
+#include <QSqlRecord>
 
 namespace plat {
 
@@ -45,9 +46,13 @@ void ResultRows::read(RowStore& store) {
         m_ended = true;
         m_parkTimer.stop();
         m_query.reset();
-    } else if (QCoreApplication::instance()) {
-        m_parkTimer.start();
+        return;
     }
+    m_lastRow.assign(size_t(m_query->record().count()), {}); // the query stands on that row
+    for (size_t i = 0; i < m_lastRow.size(); ++i)
+        m_lastRow[i] = m_query->value(int(i));
+    if (QCoreApplication::instance())
+        m_parkTimer.start();
 }
 
 void ResultRows::park() {
@@ -59,6 +64,27 @@ void ResultRows::park() {
 
 void ResultRows::resume() {
     m_parked = false;
+    // Past the rows read before, as many as before, when the row read last stands there.
+    execute();
+    if (m_consumed == 0 || (stepOver(m_consumed) && atLastRow()))
+        return;
+    // Rows that others added or removed meanwhile have shifted it: on after the row read last,
+    // found again by its values; without it (changed or removed), after as many rows as before.
+    execute();
+    for (qint64 i = 1; m_query->next(); ++i) {
+        if (atLastRow()) {
+            m_consumed = i;
+            return;
+        }
+    }
+    execute();
+    if (!stepOver(m_consumed)) {
+        m_ended = true;
+        m_query.reset();
+    }
+}
+
+void ResultRows::execute() {
     m_query.emplace(m_connection);
     m_query->setForwardOnly(true);
     m_query->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -70,14 +96,22 @@ void ResultRows::resume() {
             m_query->addBindValue(v);
         sqlaccess::exec(*m_query, m_dialect);
     }
-    // Past the rows read before (rows that others added or removed meanwhile shift them).
-    for (qint64 i = 0; i < m_consumed; ++i) {
-        if (!m_query->next()) {
-            m_ended = true;
-            m_query.reset();
-            return;
-        }
-    }
+}
+
+bool ResultRows::stepOver(qint64 rows) {
+    for (qint64 i = 0; i < rows; ++i)
+        if (!m_query->next())
+            return false;
+    return true;
+}
+
+bool ResultRows::atLastRow() const {
+    if (m_query->record().count() != int(m_lastRow.size()))
+        return false;
+    for (size_t i = 0; i < m_lastRow.size(); ++i)
+        if (m_query->value(int(i)) != m_lastRow[i])
+            return false;
+    return true;
 }
 
 } // namespace plat

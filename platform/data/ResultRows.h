@@ -14,7 +14,7 @@ namespace plat {
 
 // The rows of an executed SELECT, read a batch at a time as they are needed. When the event
 // loop runs again the result is let go, so that it holds no lock on the database between two
-// user actions; the next read runs the statement again and passes over the rows read before.
+// user actions; the next read runs the statement again and goes on after the row read last.
 class ResultRows : public RowSource {
 public:
     using Accept = std::function<bool(const std::vector<QVariant>& values)>;
@@ -36,6 +36,9 @@ public:
 private:
     void read(RowStore& store);
     void resume();
+    void execute();
+    bool stepOver(qint64 rows); // false at the end of the result
+    bool atLastRow() const;     // the current row holds the values of the row consumed last
 
     // Let go as soon as it has ended or is parked: an open query keeps a transaction of its
     // own (Firebird) or a lock on the file (SQLite).
@@ -46,7 +49,8 @@ private:
     SqlDialect m_dialect;
     std::vector<int> m_columns;
     Accept m_accept;
-    qint64 m_consumed = 0; // result rows taken so far, accepted or not
+    qint64 m_consumed = 0;           // result rows taken so far, accepted or not
+    std::vector<QVariant> m_lastRow; // every column of the row consumed last
     bool m_ended = false;
     bool m_parked = false;
     QTimer m_parkTimer;

@@ -727,6 +727,43 @@ private slots:
         QCOMPARE(q.recordCount(), 1005);
     }
 
+    // Another workstation changes rows that the result has already passed while it is let go:
+    // the reading goes on after the row read last, each row once.
+    void resumedResultGoesOnAfterTheLastRowRead_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("nothing before it") << "UPDATE Cad_Produtos SET Custo = 1 WHERE Produto = 'P0900'";
+        QTest::newRow("row added before it") << "INSERT INTO Cad_Produtos (Produto, Descricao, Inativo) "
+                                                "VALUES ('A0001', 'Novo', 'F')";
+        QTest::newRow("row removed before it") << "DELETE FROM Cad_Produtos WHERE Produto = 'P0005'";
+        QTest::newRow("row moved past it")
+            << "UPDATE Cad_Produtos SET Produto = 'Z0005' WHERE Produto = 'P0005'";
+    }
+    void resumedResultGoesOnAfterTheLastRowRead() {
+        QFETCH(QString, change);
+        addCatalogue(*m_db, 1000);
+        TQuery q(QStringLiteral("QTodos"));
+        openByCode(q);
+        QStringList listed;
+        const int read = q.fetchedCount();
+        QVERIFY(read > 10 && q.canFetchMore());
+        for (int i = 0; i < read - 1; ++i, q.next())
+            listed << text(q, "Produto");
+        listed << text(q, "Produto");
+        QCoreApplication::processEvents(); // the result is let go
+        m_db->exec(change);
+        for (q.next(); !q.eof(); q.next())
+            listed << text(q, "Produto");
+
+        QStringList expected = listed.mid(0, read);
+        QSqlQuery now(m_db->raw());
+        QVERIFY(
+            now.exec(QStringLiteral("SELECT Produto FROM Cad_Produtos WHERE Produto > '%1' ORDER BY Produto")
+                         .arg(expected.last())));
+        while (now.next())
+            expected << now.value(0).toString();
+        QCOMPARE(listed, expected);
+    }
+
     void disabledControlsAreNotToldButDetailsFollow() {
         struct Counter : TDataLink {
             int changes = 0;
