@@ -142,6 +142,10 @@ TModalResult TForm::showModal() {
     if (self) {
         m_modalLoop = nullptr;
         setWindowModality(Qt::NonModal);
+        // A closed form stays until the program ends: it lets its window and the window's
+        // image buffer go (the next show makes them again).
+        if (!isVisible())
+            destroy();
     }
     if (previous && previous->isVisible())
         previous->activateWindow();

@@ -570,6 +570,33 @@ private slots:
         QVERIFY(!finder.isVisible());
         QVERIFY(!finder.isModal());
     }
+
+    // A closed form stays, hidden, without its window and the window's image buffer (a
+    // window of the finder's size holds 2.5 MB); shown again it has them again.
+    void closedModalFormLetsItsWindowGo() {
+        TForm main;
+        main.show();
+        TForm finder;
+        finder.resize(1005, 600);
+        auto* box = new TEdit(&finder);
+        int shown = 0;
+        finder.onShow = [&] {
+            ++shown;
+            QTimer::singleShot(0, &finder, [&] {
+                QVERIFY(finder.windowHandle() && finder.backingStore());
+                finder.close();
+            });
+        };
+        for (int use = 1; use <= 2; ++use) {
+            finder.showModal();
+            QCOMPARE(shown, use);
+            QVERIFY(!finder.isVisible());
+            QVERIFY(!finder.windowHandle());
+            QVERIFY(!finder.backingStore());
+        }
+        box->setText(QStringLiteral("still there"));
+        QCOMPARE(box->text(), QStringLiteral("still there"));
+    }
 };
 
 QTEST_MAIN(TestControls)
