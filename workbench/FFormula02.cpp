@@ -260,6 +260,48 @@ void TFFormula02::showStoredHeader() noexcept {
     }
 }
 
+namespace {
+
+// The stored values of the rows of `lines`, in no particular order; the numbers that the
+// database gives new rows are left out.
+QStringList storedRows(TDataSet& lines) {
+    QStringList rows;
+    TDataSet::ControlsDisabled suspended(lines);
+    for (lines.first(); !lines.eof(); lines.next()) {
+        QStringList row;
+        for (int i = 0; i < lines.fieldCount(); ++i) {
+            const TField& field = lines.field(i);
+            if (field.fieldKind() == TFieldKind::Data && field.dataType() != TFieldType::AutoInc)
+                row << (field.isNull() ? QStringLiteral("<null>") : field.value().toString());
+        }
+        rows << row.join(u'|');
+    }
+    rows.sort();
+    return rows;
+}
+
+} // namespace
+
+void TFFormula02::checkLinesAsStored() {
+    bool changed = false;
+    for (TDataSet* lines : {static_cast<TDataSet*>(&TFormulacao1), static_cast<TDataSet*>(&TFormulacao2)}) {
+        const QStringList read = storedRows(*lines);
+        lines->refresh();
+        changed = storedRows(*lines) != read || changed;
+    }
+    if (!changed)
+        return;
+    TotalizarCusto();
+    refuseChangedRows();
+}
+
+void TFFormula02::refuseChangedRows() {
+    throw EDatabaseError(
+        QStringLiteral(
+            "The row was changed by another user since it was read; it is shown now as it is stored"),
+        EDatabaseError::Kind::RowChanged);
+}
+
 void TFFormula02::TTransformacaoBeforePost(TDataSet&) {
     // A header's made product is written only by the product creation; an ordinary
     // store keeps it.

@@ -138,6 +138,12 @@ public:
     void lockHeader();
     // Reads the headers again after another workstation changed or deleted the current one.
     void showStoredHeader() noexcept;
+    // Reads both line views again; refused when another workstation added, changed or
+    // removed a line of the current header since they were read (they then show the lines
+    // as stored, with their totals).
+    void checkLinesAsStored();
+    // The refusal of a command whose rows another workstation changed since they were read.
+    [[noreturn]] static void refuseChangedRows();
 
 private:
     void createDataSets();

@@ -55,8 +55,9 @@ bool FormulaRelease::steps(const QString& produto) {
         return false;
     }
     // A pending output line is stored first (its checks, then the totals): the cost
-    // stored and the released copy then agree.
+    // stored and the released copy then agree, and are those of the lines as stored.
     w.TFormulacao1.checkBrowseMode();
+    w.checkLinesAsStored();
     storeCost(produto);
 
     OpenedFor header(w.TTransformacaoReal);
@@ -77,9 +78,7 @@ void FormulaRelease::checkMadeProduct(const QString& produto) {
                   quotedStr(w.TTransformacaoTransformacao->asString())});
     query.open();
     if (stored.asString() != produto)
-        throw EDatabaseError(QStringLiteral("The row was changed by another user since it was read; it is "
-                                            "shown now as it is stored"),
-                             EDatabaseError::Kind::RowChanged);
+        TFFormula02::refuseChangedRows();
 }
 
 // The first row decides; several rows for one product are no error.

@@ -43,6 +43,9 @@ void ProductCreation::steps() {
     w.TTransformacao.updateRecord();
     TDataSet::ControlsDisabled suspended(w.TFormulacao1);
     w.TFormulacao1.first();
+    // The cost is that of the lines as stored.
+    w.checkLinesAsStored();
+    w.TFormulacao1.first();
     if (w.TFormulacao1.isEmpty()) {
         showMessage(QStringLiteral("Este produto não possui fórmula"));
         return;

@@ -242,6 +242,61 @@ private slots:
         QCOMPARE(f.count("SELECT COUNT(*) FROM Transformacao WHERE Produto IS NULL OR Produto = ''"), 0);
     }
 
+    // Another workstation changed the formula's lines after this window read them: the
+    // release is refused with nothing stored, the window shows the lines and totals as
+    // stored, and the next click releases those lines with their cost.
+    void linesChangedByAnotherWorkstation_data() {
+        QTest::addColumn<QString>("otherSql");
+        QTest::addColumn<double>("cost");
+        QTest::addColumn<int>("outputLines");
+        QTest::newRow("line added") << lineSql("00001", "000010", -1) << 32.0 << 3;
+        QTest::newRow("line removed")
+            << QString("DELETE FROM FormulacaoConfig2 WHERE Chave = '00001' AND Produto = '000020'") << 20.0
+            << 1;
+        QTest::newRow("quantity changed")
+            << QString("UPDATE FormulacaoConfig2 SET Quantidade = -3 WHERE Chave = '00001' AND "
+                       "Produto = '000010'")
+            << 32.0 << 2;
+    }
+    void linesChangedByAnotherWorkstation() {
+        QFETCH(QString, otherSql);
+        QFETCH(double, cost);
+        QFETCH(int, outputLines);
+        Window f(kind(), formulas());
+        TFFormula02& w = f.w();
+        f.db.exec(otherSql);
+        const QStringList before = snapshot(f);
+        f.release();
+        QCOMPARE(f.dialogs.shown().size(), size_t(1));
+        QVERIFY2(f.dialogs.texts()[0].contains("changed by another user"), qPrintable(f.dialogs.texts()[0]));
+        QCOMPARE(snapshot(f), before);
+        QVERIFY(ConfirmarExclusao);
+        QVERIFY(allBrowsing(w));
+        QCOMPARE(w.TFormulacao1.recordCount(), outputLines);
+        QCOMPARE(w.LCusto->caption(), formatNumber("%8.2n", cost));
+        f.dialogs.clear();
+        f.release();
+        QVERIFY2(f.dialogs.shown().empty(), qPrintable(f.dialogs.texts().join('\n')));
+        QCOMPARE(f.cost("000100"), cost);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM FormulacaoConfig WHERE Chave = '00008' AND ENSA = '2'"),
+                 outputLines);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM FormulacaoConfig WHERE Chave = '00008' AND ENSA = '1'"), 1);
+    }
+
+    // A new line of this window, stored by the click, is no change of another workstation.
+    void newPendingLineIsReleased() {
+        Window f(kind(), formulas());
+        TFFormula02& w = f.w();
+        w.TFormulacao1.first();
+        w.TFormulacao1.insert();
+        w.TFormulacao1Produto->setAsString("000020");
+        w.TFormulacao1Quantidade->setAsFloat(1);
+        f.release();
+        QVERIFY2(f.dialogs.shown().empty(), qPrintable(f.dialogs.texts().join('\n')));
+        QCOMPARE(f.cost("000100"), 26.0);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM FormulacaoConfig WHERE Chave = '00008' AND ENSA = '2'"), 3);
+    }
+
     void noHeaderAtAll() {
         Window f(kind(), {productSql("000010", "Linha", 10.0)}, QString());
         f.release();

@@ -204,6 +204,41 @@ private slots:
         QCOMPARE(w.TTransformacaoTransformacao->asString(), QStringLiteral("00002"));
     }
 
+    // Another workstation changed the formula's lines after this window read them: nothing
+    // is created, the window shows the lines and totals as stored, and the next click
+    // creates the product with their cost.
+    void linesChangedByAnotherWorkstation_data() {
+        QTest::addColumn<QString>("otherSql");
+        QTest::addColumn<double>("cost");
+        QTest::newRow("line added") << lineSql("00001", "000010", -1) << 32.0;
+        QTest::newRow("line removed")
+            << QString("DELETE FROM FormulacaoConfig2 WHERE Chave = '00001' AND Produto = '000020'") << 20.0;
+        QTest::newRow("quantity changed")
+            << QString("UPDATE FormulacaoConfig2 SET Quantidade = -3 WHERE Chave = '00001' AND "
+                       "Produto = '000010'")
+            << 32.0;
+    }
+    void linesChangedByAnotherWorkstation() {
+        QFETCH(QString, otherSql);
+        QFETCH(double, cost);
+        Window f(kind(), formulas());
+        TFFormula02& w = f.w();
+        f.db.exec(otherSql);
+        const QStringList before = snapshot(f);
+        f.create();
+        QCOMPARE(f.dialogs.shown().size(), size_t(1));
+        QVERIFY2(f.dialogs.texts()[0].contains("changed by another user"), qPrintable(f.dialogs.texts()[0]));
+        QCOMPARE(snapshot(f), before);
+        QVERIFY(allBrowsing(w));
+        QCOMPARE(w.LCusto->caption(), formatNumber("%8.2n", cost));
+        f.dialogs.clear();
+        f.create();
+        QVERIFY2(f.dialogs.shown().empty(), qPrintable(f.dialogs.texts().join('\n')));
+        QCOMPARE(f.count("SELECT COUNT(*) FROM Cad_Produtos WHERE Produto = '000021' AND Custo = " +
+                         QString::number(cost)),
+                 1);
+    }
+
     void noHeaderAtAll() {
         CommandWindow f(kind(), {productSql("000010", "Linha", 10.0)}, QString());
         f.create();
