@@ -591,6 +591,13 @@ TCellEditorHost::KeyRoute TDBGrid::processKey(const QKeyEvent& event, bool inEdi
             return KeyRoute::Consumed;
         }
         break;
+    case Qt::Key_Insert:
+        // A new row above the current one; with Shift or Ctrl the editor pastes or copies.
+        if (mods != Qt::NoModifier)
+            break;
+        if (active && !m_readOnly && !ds->isReadOnly() && !untouchedNewRow())
+            ds->insert(); // the row being typed is stored first
+        return KeyRoute::Consumed;
     default:
         break;
     }

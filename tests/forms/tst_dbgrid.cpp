@@ -419,6 +419,41 @@ private slots:
         QCOMPARE(f.field("Produto"), QStringLiteral("P2"));
     }
 
+    // Insert starts a new row above the current one, also from the editor, after storing the
+    // row being typed; an untouched new row gets no second one. With Shift or Ctrl the key is
+    // the editor's (paste, copy).
+    void insertKeyInsertsARow() {
+        Fixture f;
+        QVERIFY(f.show());
+        f.lines.next();
+        f.grid->setSelectedIndex(3);
+        type(QStringLiteral("7")); // into the editor of row 2
+        press(Qt::Key_Insert);
+        QCOMPARE(rowsInTable(f.db), 3);
+        QCOMPARE(f.lines.state(), TDataSetState::Insert);
+        QCOMPARE(f.lines.recNo(), 1);
+        QCOMPARE(f.grid->model()->rowCount(), 4);
+        QCOMPARE(f.grid->currentIndex().row(), 1);
+        press(Qt::Key_Insert);
+        QCOMPARE(f.lines.recordCount(), 4);
+        f.grid->setSelectedIndex(0);
+        type(QStringLiteral("P3"));
+        press(Qt::Key_Insert, Qt::ShiftModifier);
+        press(Qt::Key_Insert, Qt::ControlModifier);
+        QCOMPARE(f.lines.recordCount(), 4);
+        press(Qt::Key_Up); // stores the new row
+        QCOMPARE(f.lines.state(), TDataSetState::Browse);
+        QCOMPARE(rowsInTable(f.db), 4);
+        QSqlQuery q(f.db.raw());
+        QVERIFY(
+            q.exec(QStringLiteral("SELECT Produto, Quantidade FROM FormulacaoConfig2 WHERE Quantidade = 7 "
+                                  "OR (Produto = 'P3' AND Quantidade IS NULL) ORDER BY Chave2")));
+        QStringList stored;
+        while (q.next())
+            stored << q.value(0).toString() + QLatin1Char('=') + q.value(1).toString();
+        QCOMPARE(stored, (QStringList{"P2=7", "P3="}));
+    }
+
     // Clicking another row drops an untouched new row first; the row clicked is the one
     // reached, also when the rows below the new one move up.
     void clickAwayFromAnUntouchedNewRow_data() {
