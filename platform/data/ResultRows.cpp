@@ -106,8 +106,6 @@ bool ResultRows::stepOver(qint64 rows) {
 }
 
 bool ResultRows::atLastRow() const {
-    if (m_query->record().count() != int(m_lastRow.size()))
-        return false;
     for (size_t i = 0; i < m_lastRow.size(); ++i)
         if (m_query->value(int(i)) != m_lastRow[i])
             return false;
