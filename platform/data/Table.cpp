@@ -729,7 +729,11 @@ QString TTable::asReadCondition(const std::vector<QVariant>& values, QVariantLis
         if (f->dataType() == TFieldType::DateTime || key.contains(f->fieldName(), Qt::CaseInsensitive))
             continue;
         const QVariant& v = values[size_t(f->m_slot)];
-        if (!v.isValid() || v.isNull()) {
+        if ((!v.isValid() || v.isNull()) && f->dataType() == TFieldType::String) {
+            // An empty text is read as no value (RowStore::normalised).
+            condition += QStringLiteral(" AND (") + f->fieldName() + QStringLiteral(" IS NULL OR ") +
+                         f->fieldName() + QStringLiteral(" = '')");
+        } else if (!v.isValid() || v.isNull()) {
             condition += QStringLiteral(" AND ") + f->fieldName() + QStringLiteral(" IS NULL");
         } else {
             condition += QStringLiteral(" AND ") + f->fieldName() + QStringLiteral(" = ?");

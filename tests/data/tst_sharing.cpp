@@ -258,6 +258,28 @@ private slots:
         QCOMPARE(headers.transformacao->asString() + u' ' + headers.projeto->asString(), shownAfterCancel);
     }
 
+    // A text that another program stored as empty text reads as no value: such a row is
+    // changed and deleted as any other.
+    void emptyStoredTextIsNoChange() {
+        m_db->exec(QStringLiteral("UPDATE Transformacao2 SET Projeto = '' WHERE Transformacao = '00001'"));
+        m_db->exec(QStringLiteral("UPDATE FormulacaoConfig2 SET Produto = '' WHERE Chave = '00002'"));
+        Headers headers;
+        Lines lines(headers);
+        headers.open();
+        lines.open();
+        QVERIFY(headers.projeto->isNull());
+        headers.edit();
+        headers.projeto->setAsString(QStringLiteral("Camisa social"));
+        QCOMPARE(errorOf([&] { headers.post(); }), QString());
+        QCOMPARE(column(QStringLiteral("SELECT Projeto FROM Transformacao2 WHERE Transformacao = '00001'")),
+                 QStringLiteral("Camisa social"));
+        headers.last();
+        QCOMPARE(lines.recordCount(), 1);
+        QCOMPARE(errorOf([&] { lines.deleteRecord(); }), QString());
+        QCOMPARE(column(QStringLiteral("SELECT COUNT(*) FROM FormulacaoConfig2 WHERE Chave = '00002'")),
+                 QStringLiteral("0"));
+    }
+
     // Deleting a row that another workstation deleted already says so; the rows are then
     // shown as they are stored.
     void deletingARowThatIsGone() {
