@@ -41,6 +41,14 @@ void ProductCreation::run() {
 void ProductCreation::steps() {
     // A description being typed is the new product's description.
     w.TTransformacao.updateRecord();
+    // Without one, the made-product line would refuse the new product at the end: refused
+    // before anything is written, so that a line being typed stays as the user gave it.
+    w.TFormulacao1.updateRecord();
+    const bool lines = !w.TFormulacao1.isEmpty() || (w.TFormulacao1.editing() && w.TFormulacao1.modified());
+    if (w.TTransformacaoProjeto->isNull() && lines) {
+        showMessage(QStringLiteral("Produto não cadastrado."));
+        return;
+    }
     TDataSet::ControlsDisabled suspended(w.TFormulacao1);
     w.TFormulacao1.first();
     // The cost is that of the lines as stored.

@@ -163,6 +163,39 @@ private slots:
             QCOMPARE(CustoTotal, -1.0);
     }
 
+    // A header without a description gives a product that its own line refuses: the command
+    // is refused before it writes anything, and the line being typed stays to be stored.
+    void noDescriptionKeepsTheLineBeingTyped_data() {
+        QTest::addColumn<QString>("projeto");
+        QTest::newRow("no value") << "NULL";
+        QTest::newRow("empty text") << "''";
+    }
+    void noDescriptionKeepsTheLineBeingTyped() {
+        QFETCH(QString, projeto);
+        Window f(kind(),
+                 formulas() << "UPDATE Transformacao2 SET Projeto = " + projeto +
+                                   " WHERE Transformacao = '00003'",
+                 "00003");
+        TFFormula02& w = f.w();
+        const QStringList before = snapshot(f);
+        w.TFormulacao1.append();
+        w.TFormulacao1Produto->setAsString("000020");
+        w.TFormulacao1Quantidade->setAsFloat(2);
+        f.create();
+        QCOMPARE(f.dialogs.texts(), QStringList{"Produto não cadastrado."});
+        QCOMPARE(snapshot(f), before);
+        QCOMPARE(w.TFormulacao1.state(), TDataSetState::Insert);
+        QCOMPARE(w.TFormulacao1Produto->asString(), QStringLiteral("000020"));
+        w.TTransformacao.edit();
+        w.TTransformacaoProjeto->setAsString("Calça");
+        f.dialogs.clear();
+        f.create();
+        QVERIFY2(f.dialogs.shown().empty(), qPrintable(f.dialogs.texts().join('\n')));
+        QCOMPARE(f.column("SELECT Descricao FROM Cad_Produtos WHERE Produto = '000021' AND Custo = 18"),
+                 QStringList{"Calça"});
+        QCOMPARE(f.count("SELECT COUNT(*) FROM FormulacaoConfig2 WHERE Chave = '00003'"), 3);
+    }
+
     void failureInTheLastStepChangesNothing() {
         Window f(kind(), formulas());
         refuseRows(f, "FormulacaoConfig2", "1");
