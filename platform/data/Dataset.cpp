@@ -1,6 +1,7 @@
 #include "platform/data/Dataset.h"
 
 #include "platform/data/Database.h"
+#include "platform/data/KeyIndex.h"
 #include "platform/data/LookupFields.h"
 #include "platform/data/RowSource.h"
 #include "platform/data/RowStore.h"
@@ -20,12 +21,6 @@ namespace {
 }
 
 } // namespace
-
-struct TDataSet::KeyIndex {
-    int field = -1;
-    int indexed = 0; // rows of the store indexed so far
-    QHash<QString, int> rows;
-};
 
 TDataSet::TDataSet(QString name) : m_name(std::move(name)) {}
 
@@ -114,6 +109,7 @@ void TDataSet::dropStore() {
     m_source.reset();
     m_store.reset();
     m_lookups.reset();
+    m_keyIndex.reset();
     for (const auto& field : m_fields)
         if (field->fieldKind() == TFieldKind::Lookup)
             field->m_slot = -1;
@@ -386,21 +382,14 @@ int TDataSet::findRow(const TField& keyField, const QVariant& key) const {
 int TDataSet::findReadRow(const TField& keyField, const QVariant& key) const {
     if (!active() || keyField.fieldKind() != TFieldKind::Data)
         return -1;
-    if (!m_keyIndex || m_keyIndex->field != keyField.m_slot) {
-        m_keyIndex = std::make_unique<KeyIndex>();
-        m_keyIndex->field = keyField.m_slot;
-    }
-    // Index the rows read since the last search; the first of equal keys wins.
-    for (int& i = m_keyIndex->indexed; i < m_store->size(); ++i) {
-        const QVariant v = m_store->value(i, keyField.m_slot);
-        if (v.isValid() && !v.isNull() && !m_keyIndex->rows.contains(v.toString()))
-            m_keyIndex->rows.insert(v.toString(), i);
-    }
-    const auto it = m_keyIndex->rows.constFind(key.toString());
-    if (it == m_keyIndex->rows.constEnd())
+    if (!m_keyIndex || m_keyIndex->column() != keyField.m_slot)
+        m_keyIndex = std::make_unique<KeyIndex>(keyField.m_slot);
+    // Index the rows read since the last search.
+    m_keyIndex->update(*m_store);
+    const int storeIndex = m_keyIndex->find(*m_store, key.toString());
+    if (storeIndex < 0)
         return -1;
     // Store index to row index (a row being inserted shifts the rows after it).
-    const int storeIndex = it.value();
     if (m_state == TDataSetState::Insert && m_insertAt >= 0 && storeIndex >= m_insertAt)
         return storeIndex + 1;
     return storeIndex;

@@ -17,6 +17,7 @@
 namespace plat {
 
 class EDatabaseError;
+class KeyIndex;
 class LookupFields;
 class TDatabase;
 class RowSource;
@@ -273,7 +274,6 @@ private:
     mutable bool m_calculating = false;
     int m_disableCount = 0;
     std::vector<TDataSource*> m_sources;
-    struct KeyIndex;
     mutable std::unique_ptr<KeyIndex> m_keyIndex;
 };
 

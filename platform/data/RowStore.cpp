@@ -197,18 +197,23 @@ QString RowStore::text(int row, int column) const {
     return v.toString();
 }
 
+QStringView RowStore::textView(int row, int column) const {
+    const char* data = m_rows[size_t(row)].get();
+    const char* slot = data + m_nullBytes + 8 * column;
+    quint32 offset, length;
+    std::memcpy(&offset, slot, 4);
+    std::memcpy(&length, slot + 4, 4);
+    return QStringView(reinterpret_cast<const QChar*>(data + offset), qsizetype(length));
+}
+
 QVariant RowStore::value(int row, int column) const {
     if (isNull(row, column))
         return {};
     const char* data = m_rows[size_t(row)].get();
     const char* slot = data + m_nullBytes + 8 * column;
     const TFieldType type = m_types[size_t(column)];
-    if (isText(type)) {
-        quint32 offset, length;
-        std::memcpy(&offset, slot, 4);
-        std::memcpy(&length, slot + 4, 4);
-        return QString(reinterpret_cast<const QChar*>(data + offset), qsizetype(length));
-    }
+    if (isText(type))
+        return textView(row, column).toString();
     if (isWhole(type)) {
         qint64 number;
         std::memcpy(&number, slot, 8);

@@ -22,6 +22,8 @@ public:
     QVariant value(int row, int column) const;
     bool isNull(int row, int column) const;
     QString text(int row, int column) const;
+    // The text of a non-null text column, in place.
+    QStringView textView(int row, int column) const;
     std::vector<QVariant> values(int row) const;
 
     void append(const std::vector<QVariant>& values);
