@@ -129,6 +129,18 @@ QVariant RowStore::normalised(TFieldType type, const QVariant& value) {
 
 std::unique_ptr<char[]> RowStore::pack(const std::vector<QVariant>& values) const {
     const int n = columnCount();
+    // A value of another type in a text column (a number read from SQLite) becomes its text.
+    for (int i = 0; i < n; ++i) {
+        const QVariant& v = values[size_t(i)];
+        if (isText(m_types[size_t(i)]) && v.isValid() && !v.isNull() &&
+            v.metaType().id() != QMetaType::QString) {
+            std::vector<QVariant> converted(values);
+            for (int j = i; j < n; ++j)
+                if (isText(m_types[size_t(j)]))
+                    converted[size_t(j)] = normalised(m_types[size_t(j)], converted[size_t(j)]);
+            return pack(converted);
+        }
+    }
     auto textOf = [&](int i) -> const QString* {
         const QVariant& v = values[size_t(i)];
         if (v.metaType().id() == QMetaType::QString)
@@ -158,8 +170,8 @@ std::unique_ptr<char[]> RowStore::pack(const std::vector<QVariant>& values) cons
         }
         if (isText(type)) {
             const QString* text = textOf(i);
-            if (!text) {
-                setNull(i); // values are normalised before they get here
+            if (!text || text->isEmpty()) {
+                setNull(i); // an empty text is no value
                 continue;
             }
             const quint32 length = quint32(text->size());

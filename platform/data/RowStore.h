@@ -26,6 +26,8 @@ public:
     QStringView textView(int row, int column) const;
     std::vector<QVariant> values(int row) const;
 
+    // Values are packed as the column types hold them: a text column keeps texts (an empty
+    // one as no value), numbers and date-times are converted.
     void append(const std::vector<QVariant>& values);
     void insert(int row, const std::vector<QVariant>& values);
     void replace(int row, const std::vector<QVariant>& values);

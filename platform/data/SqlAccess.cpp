@@ -236,14 +236,16 @@ ReadResult readRows(QSqlQuery& query, RowStore& store, const std::vector<int>& c
             break;
         }
         ++result.consumed;
-        for (size_t i = 0; i < columns.size(); ++i) {
-            const TFieldType type = store.columnType(int(i));
-            QVariant v = query.value(columns[i]);
-            // Texts of date-times (SQLite) go to the store as they are.
-            if (v.metaType().id() != QMetaType::QString || type != TFieldType::DateTime)
-                v = RowStore::normalised(type, v);
-            values[i] = std::move(v);
-        }
+        // The store converts what it packs; the filter sees the values converted.
+        for (size_t i = 0; i < columns.size(); ++i)
+            values[i] = query.value(columns[i]);
+        if (keep)
+            for (size_t i = 0; i < columns.size(); ++i) {
+                const TFieldType type = store.columnType(int(i));
+                // Texts of date-times (SQLite) go to the store as they are.
+                if (values[i].metaType().id() != QMetaType::QString || type != TFieldType::DateTime)
+                    values[i] = RowStore::normalised(type, values[i]);
+            }
         if (!keep || keep(values)) {
             store.append(values);
             ++result.stored;

@@ -34,6 +34,16 @@ public:
     GridHeader(Qt::Orientation orientation, QWidget* parent, Painter painter)
         : QHeaderView(orientation, parent), m_painter(std::move(painter)) {}
 
+    // A header of fixed thickness (the grid's titles and indicator) is not measured: the view
+    // asks on every relayout, and measuring runs the style over each section's text.
+    QSize sizeHint() const override {
+        if (orientation() == Qt::Vertical && minimumWidth() == maximumWidth())
+            return {minimumWidth(), defaultSectionSize()};
+        if (orientation() == Qt::Horizontal && minimumHeight() == maximumHeight())
+            return {defaultSectionSize(), minimumHeight()};
+        return QHeaderView::sizeHint();
+    }
+
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
         if (rect.isValid())
