@@ -81,9 +81,10 @@ std::unique_ptr<RowSource> TQuery::openRows() {
     if (dataFields().empty())
         for (int i = 0; i < record.count(); ++i)
             addDynamicField(record.fieldName(i), sqlaccess::typeOf(record.field(i)), 0);
+    const QStringList names = sqlaccess::columnNames(record);
     std::vector<int> columns;
     for (TField* field : dataFields()) {
-        const int column = sqlaccess::columnIndex(record, field->fieldName());
+        const int column = sqlaccess::columnIndex(names, field->fieldName());
         if (column < 0)
             throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(field->fieldName()));
         columns.push_back(column);

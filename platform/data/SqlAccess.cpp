@@ -105,9 +105,17 @@ template <class Run> void run(QSqlQuery& query, const QString& sql, const SqlDia
 
 } // namespace
 
-int columnIndex(const QSqlRecord& record, const QString& name) {
+QStringList columnNames(const QSqlRecord& record) {
+    QStringList names;
+    names.reserve(record.count());
     for (int i = 0; i < record.count(); ++i)
-        if (record.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+        names << record.fieldName(i);
+    return names;
+}
+
+int columnIndex(const QStringList& names, const QString& name) {
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }

@@ -17,8 +17,10 @@ class RowStore;
 // Helpers shared by the table and the query.
 namespace sqlaccess {
 
-// Index of the column named `name` (case-insensitive), or -1.
-int columnIndex(const QSqlRecord& record, const QString& name);
+// The names of a record's columns, in order.
+QStringList columnNames(const QSqlRecord& record);
+// Index of the column named `name` (case-insensitive) among `names`, or -1.
+int columnIndex(const QStringList& names, const QString& name);
 // Throws the type-mismatch error when the column cannot hold the field.
 void checkType(const TField& field, const QSqlField& column);
 // The field type a column of a run-time query gets.

@@ -129,8 +129,9 @@ std::optional<QStringList> TTable::keyFieldsOfTable() const {
 void TTable::checkColumns() const {
     const QSqlRecord columns =
         sqlaccess::tableColumns(database().connection(), m_tableName, database().dialect());
+    const QStringList names = sqlaccess::columnNames(columns);
     for (TField* field : dataFields()) {
-        const int column = sqlaccess::columnIndex(columns, field->fieldName());
+        const int column = sqlaccess::columnIndex(names, field->fieldName());
         if (column < 0)
             throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(field->fieldName()));
         sqlaccess::checkType(*field, columns.field(column));
