@@ -127,7 +127,79 @@ QVariant RowStore::normalised(TFieldType type, const QVariant& value) {
     return {};
 }
 
-std::unique_ptr<char[]> RowStore::pack(const std::vector<QVariant>& values) const {
+namespace {
+
+constexpr size_t kFirstBlockBytes = 1024;
+constexpr size_t kBlockBytes = 64 * 1024;
+// Unused bytes that are always tolerated before the rows are packed again.
+constexpr size_t kToleratedUnusedBytes = 1024 * 1024;
+
+} // namespace
+
+char* RowStore::allocate(size_t bytes) {
+    bytes = std::max<size_t>(bytes, 1); // a row of no columns is still a row
+    m_used += bytes;
+    if (bytes > kBlockBytes / 4) {
+        // A large row gets a block of its own; the last block stays open.
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(bytes));
+        return m_blocks.back().get();
+    }
+    if (bytes > m_left) {
+        // Blocks grow with the store, so that a store of a few rows stays small.
+        const size_t size = std::max(bytes, std::clamp(m_used, kFirstBlockBytes, kBlockBytes));
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+        m_next = m_blocks.back().get();
+        m_left = size;
+    }
+    char* row = m_next;
+    m_next += bytes;
+    m_left -= bytes;
+    return row;
+}
+
+size_t RowStore::rowBytes(const char* row) const {
+    size_t bytes = size_t(m_fixedBytes);
+    for (int i = 0; i < columnCount(); ++i) {
+        if (!isText(m_types[size_t(i)]) || ((row[i / 8] >> (i % 8)) & 1))
+            continue;
+        quint32 length;
+        std::memcpy(&length, row + m_nullBytes + 8 * i + 4, 4);
+        bytes += 2 * size_t(length);
+    }
+    return bytes;
+}
+
+void RowStore::release(const char* row) {
+    m_unused += rowBytes(row);
+}
+
+void RowStore::compactIfWasteful() {
+    if (m_unused <= kToleratedUnusedBytes || m_unused <= m_used - m_unused)
+        return;
+    const std::vector<std::unique_ptr<char[]>> old = std::move(m_blocks);
+    m_blocks.clear();
+    m_next = nullptr;
+    m_left = 0;
+    m_used = 0;
+    m_unused = 0;
+    for (char*& row : m_rows) {
+        const size_t bytes = rowBytes(row);
+        char* moved = allocate(bytes);
+        std::memcpy(moved, row, bytes);
+        row = moved;
+    }
+}
+
+void RowStore::clear() {
+    m_rows.clear();
+    m_blocks.clear();
+    m_next = nullptr;
+    m_left = 0;
+    m_used = 0;
+    m_unused = 0;
+}
+
+char* RowStore::pack(const std::vector<QVariant>& values) {
     const int n = columnCount();
     // A value of another type in a text column (a number read from SQLite) becomes its text.
     for (int i = 0; i < n; ++i) {
@@ -152,9 +224,9 @@ std::unique_ptr<char[]> RowStore::pack(const std::vector<QVariant>& values) cons
         if (isText(m_types[size_t(i)]))
             if (const QString* text = textOf(i))
                 textChars += size_t(text->size());
-    auto row = std::make_unique_for_overwrite<char[]>(size_t(m_fixedBytes) + 2 * textChars);
-    std::memset(row.get(), 0, size_t(m_nullBytes));
-    char* slotArea = row.get() + m_nullBytes;
+    char* row = allocate(size_t(m_fixedBytes) + 2 * textChars);
+    std::memset(row, 0, size_t(m_nullBytes));
+    char* slotArea = row + m_nullBytes;
     quint32 offset = quint32(m_fixedBytes);
     auto setNull = [&](int i) {
         row[size_t(i / 8)] = char(row[size_t(i / 8)] | (1 << (i % 8)));
@@ -177,7 +249,7 @@ std::unique_ptr<char[]> RowStore::pack(const std::vector<QVariant>& values) cons
             const quint32 length = quint32(text->size());
             std::memcpy(slot, &offset, 4);
             std::memcpy(slot + 4, &length, 4);
-            std::memcpy(row.get() + offset, text->constData(), 2 * size_t(length));
+            std::memcpy(row + offset, text->constData(), 2 * size_t(length));
             offset += 2 * length;
         } else if (isWhole(type)) {
             const qint64 number = v.toLongLong();
@@ -198,7 +270,7 @@ std::unique_ptr<char[]> RowStore::pack(const std::vector<QVariant>& values) cons
 }
 
 bool RowStore::isNull(int row, int column) const {
-    const char* data = m_rows[size_t(row)].get();
+    const char* data = m_rows[size_t(row)];
     return (data[column / 8] >> (column % 8)) & 1;
 }
 
@@ -210,7 +282,7 @@ QString RowStore::text(int row, int column) const {
 }
 
 QStringView RowStore::textView(int row, int column) const {
-    const char* data = m_rows[size_t(row)].get();
+    const char* data = m_rows[size_t(row)];
     const char* slot = data + m_nullBytes + 8 * column;
     quint32 offset, length;
     std::memcpy(&offset, slot, 4);
@@ -221,7 +293,7 @@ QStringView RowStore::textView(int row, int column) const {
 QVariant RowStore::value(int row, int column) const {
     if (isNull(row, column))
         return {};
-    const char* data = m_rows[size_t(row)].get();
+    const char* data = m_rows[size_t(row)];
     const char* slot = data + m_nullBytes + 8 * column;
     const TFieldType type = m_types[size_t(column)];
     if (isText(type))
@@ -264,25 +336,34 @@ void RowStore::insert(int row, const std::vector<QVariant>& values) {
 }
 
 void RowStore::replace(int row, const std::vector<QVariant>& values) {
-    m_rows[size_t(row)] = pack(values);
+    char* packed = pack(values);
+    release(m_rows[size_t(row)]);
+    m_rows[size_t(row)] = packed;
+    compactIfWasteful();
 }
 
 void RowStore::erase(int row) {
+    release(m_rows[size_t(row)]);
     m_rows.erase(m_rows.begin() + row);
+    compactIfWasteful();
 }
 
 void RowStore::insertRows(int row, RowStore& rows, bool reversed) {
     if (reversed)
         std::reverse(rows.m_rows.begin(), rows.m_rows.end());
-    m_rows.insert(m_rows.begin() + row, std::make_move_iterator(rows.m_rows.begin()),
-                  std::make_move_iterator(rows.m_rows.end()));
-    rows.m_rows.clear();
+    m_rows.insert(m_rows.begin() + row, rows.m_rows.begin(), rows.m_rows.end());
+    // Their blocks come along; the open block stays this store's own.
+    m_blocks.insert(m_blocks.begin(), std::make_move_iterator(rows.m_blocks.begin()),
+                    std::make_move_iterator(rows.m_blocks.end()));
+    m_used += rows.m_used;
+    m_unused += rows.m_unused;
+    rows.m_blocks.clear();
+    rows.clear();
 }
 
 size_t RowStore::overheadBytes() const {
-    // Per row: the pointer in the vector, the fixed part of the allocation and the
-    // allocator's header (16 bytes on glibc).
-    return m_rows.capacity() * sizeof(void*) + m_rows.size() * (size_t(m_fixedBytes) + 16);
+    // Per row: the pointer in the vector and the fixed part; the blocks' free and unused parts.
+    return m_rows.capacity() * sizeof(void*) + m_rows.size() * size_t(m_fixedBytes) + m_left + m_unused;
 }
 
 } // namespace plat

@@ -8,9 +8,10 @@
 
 namespace plat {
 
-// The rows of a dataset in a compact form: one allocation per row holding a null
-// bitmap, an 8-byte slot per column (numbers, or offset and length of a text) and the
-// texts in UTF-16.
+// The rows of a dataset in a compact form: each row a null bitmap, an 8-byte slot per
+// column (numbers, or offset and length of a text) and the texts in UTF-16, packed one
+// after the other in large blocks. A replaced or removed row leaves its bytes unused until
+// the unused part outgrows the rows in use; then the rows are packed again.
 class RowStore {
 public:
     explicit RowStore(std::vector<TFieldType> columnTypes);
@@ -35,7 +36,7 @@ public:
     // Moves every row of `rows` (same columns) in before `row`, in reverse order when asked.
     void insertRows(int row, RowStore& rows, bool reversed);
     void reserve(int rows) { m_rows.reserve(size_t(rows)); }
-    void clear() { m_rows.clear(); }
+    void clear();
 
     // Bytes held beyond the texts themselves (for the benchmark).
     size_t overheadBytes() const;
@@ -44,11 +45,23 @@ public:
     static QVariant normalised(TFieldType type, const QVariant& value);
 
 private:
-    std::unique_ptr<char[]> pack(const std::vector<QVariant>& values) const;
+    // Packs the values into a new row; the row stays valid until the store packs again.
+    char* pack(const std::vector<QVariant>& values);
+    char* allocate(size_t bytes);
+    size_t rowBytes(const char* row) const;
+    // Counts a row as no longer used, and packs the rows again when it is time.
+    void release(const char* row);
+    void compactIfWasteful();
+
     std::vector<TFieldType> m_types;
     int m_nullBytes;
     int m_fixedBytes;
-    std::vector<std::unique_ptr<char[]>> m_rows;
+    std::vector<char*> m_rows;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char* m_next = nullptr; // free part of the last block
+    size_t m_left = 0;
+    size_t m_used = 0;   // bytes of the rows packed, in use or not
+    size_t m_unused = 0; // bytes of rows replaced or removed
 };
 
 } // namespace plat
