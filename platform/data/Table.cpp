@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <cmath>
 
 namespace plat {
 
@@ -736,6 +737,13 @@ QString TTable::asReadCondition(const std::vector<QVariant>& values, QVariantLis
                          f->fieldName() + QStringLiteral(" = '')");
         } else if (!v.isValid() || v.isNull()) {
             condition += QStringLiteral(" AND ") + f->fieldName() + QStringLiteral(" IS NULL");
+        } else if (f->dataType() == TFieldType::Float || f->dataType() == TFieldType::Currency) {
+            // Some ODBC drivers (SQLite's) pass numbers as text of fewer digits than a double
+            // holds: the stored number is the one read when it lies within a hair of it.
+            const double read = v.toDouble();
+            const double hair = std::max(std::fabs(read), 1.0) * 1e-12;
+            condition += QStringLiteral(" AND ") + f->fieldName() + QStringLiteral(" BETWEEN ? AND ?");
+            binds << QVariant(read - hair) << QVariant(read + hair);
         } else {
             condition += QStringLiteral(" AND ") + f->fieldName() + QStringLiteral(" = ?");
             binds << sqlaccess::bindable(*f, v, dbms);

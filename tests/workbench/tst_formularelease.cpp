@@ -283,6 +283,19 @@ private slots:
         QCOMPARE(f.count("SELECT COUNT(*) FROM FormulacaoConfig WHERE Chave = '00008' AND ENSA = '1'"), 1);
     }
 
+    // The product that this window has just created is released with its cost.
+    void createdProductIsReleased() {
+        Window f(kind(), {productSql("000010", "Linha", 177.39), productSql("000020", "Forro", 157.76),
+                          headerSql("00001", "Camisa"), lineSql("00001", "000020", -0.5),
+                          lineSql("00001", "000010", -2)});
+        f.create();
+        QVERIFY2(f.dialogs.shown().empty(), qPrintable(f.dialogs.texts().join('\n')));
+        f.release();
+        QVERIFY2(f.dialogs.shown().empty(), qPrintable(f.dialogs.texts().join('\n')));
+        QCOMPARE(f.column("SELECT Produto FROM Transformacao"), QStringList{"000021"});
+        QCOMPARE(f.cost("000021"), 2 * 177.39 + 0.5 * 157.76);
+    }
+
     // A new line of this window, stored by the click, is no change of another workstation.
     void newPendingLineIsReleased() {
         Window f(kind(), formulas());
