@@ -218,8 +218,7 @@ private:
 };
 
 TCellEditor::TCellEditor(TCellEditorHost& host, QWidget* parent)
-    : m_host(host), m_line(new Line(host, parent)), m_list(new List(host, *this, parent)),
-      m_listView(new ListView(*this)), m_items(new Items(*this, m_list)) {
+    : m_host(host), m_parent(parent), m_line(new Line(host, parent)) {
     m_line->setFrame(false);
     m_line->hide();
     QObject::connect(m_line, &QLineEdit::textEdited, m_line, [this] {
@@ -229,6 +228,14 @@ TCellEditor::TCellEditor(TCellEditorHost& host, QWidget* parent)
             reload();
         }
     });
+}
+
+void TCellEditor::makeList() {
+    if (m_list)
+        return;
+    m_list = new List(m_host, *this, m_parent);
+    m_listView = new ListView(*this);
+    m_items = new Items(*this, m_list);
     m_list->setMaxVisibleItems(16);
     m_list->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }")); // 16 rows, in every style
     m_list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -263,14 +270,15 @@ TField* TCellEditor::keyField() const {
 }
 
 bool TCellEditor::isList() const {
-    return m_shown == m_list;
+    return m_shown && m_shown == m_list;
 }
 
 QLineEdit* TCellEditor::lineEdit() const {
     return m_line;
 }
 
-QComboBox* TCellEditor::list() const {
+QComboBox* TCellEditor::list() {
+    makeList();
     return m_list;
 }
 
@@ -285,7 +293,9 @@ void TCellEditor::show(const TColumn& column, int index, int row, const QRect& c
     m_row = row;
     m_modified = false;
     if (f.fieldKind() == TFieldKind::Lookup) {
+        makeList();
         m_shown = m_list;
+        m_listView->setFont(column.font());
         fillList();
     } else {
         m_shown = m_line;
@@ -294,7 +304,6 @@ void TCellEditor::show(const TColumn& column, int index, int row, const QRect& c
         m_line->selectAll();
     }
     m_shown->setFont(column.font());
-    m_listView->setFont(column.font());
     m_shown->setGeometry(cell);
     m_shown->show();
     m_shown->setFocus(Qt::OtherFocusReason);
@@ -333,7 +342,7 @@ void TCellEditor::startWith(QChar ch) {
     if (m_shown == m_line) {
         m_line->setText(QString(ch));
         m_modified = true;
-    } else if (m_shown == m_list) {
+    } else if (isList()) {
         m_list->showPopup();
         if (m_listView->isVisible())
             m_listView->keyboardSearch(QString(ch)); // the list's search starts with it
@@ -346,7 +355,7 @@ void TCellEditor::insert(QChar ch) {
 }
 
 TDataSet* TCellEditor::lookupDataSet() const {
-    TDataSet* lookup = m_shown == m_list && field() ? field()->lookupDataSet() : nullptr;
+    TDataSet* lookup = isList() && field() ? field()->lookupDataSet() : nullptr;
     return lookup && lookup->active() && lookup->findField(field()->lookupResultField()) ? lookup : nullptr;
 }
 

@@ -63,7 +63,7 @@ public:
     bool isList() const;
     QWidget* widget() const { return m_shown; } // the shown one, or nullptr
     QLineEdit* lineEdit() const;
-    QComboBox* list() const;
+    QComboBox* list(); // made on first use
 
     // Text typed into the edit line and not yet written into the field.
     bool modified() const { return m_modified; }
@@ -93,6 +93,8 @@ private:
     TDataSet* lookupDataSet() const;
     // The row of the lookup dataset, among the rows it has read, that holds the row's key, or -1.
     int readLookupRow() const;
+    // The drop-down list is made when a lookup column is first edited: most grids never need it.
+    void makeList();
     void fillList();
     void showLookupValue();
     void listOpening();
@@ -102,10 +104,11 @@ private:
     void listFetchEarlier();
 
     TCellEditorHost& m_host;
+    QWidget* m_parent;
     Line* m_line;
-    List* m_list;
-    ListView* m_listView;
-    Items* m_items;
+    List* m_list = nullptr;
+    ListView* m_listView = nullptr;
+    Items* m_items = nullptr;
     QWidget* m_shown = nullptr;
     const TColumn* m_column = nullptr;
     int m_index = -1;
